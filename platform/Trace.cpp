@@ -1,0 +1,7 @@
+#include "platform/Trace.h"
+
+namespace platform {
+
+void Trace(const char*, ...) {}
+
+}  // namespace platform

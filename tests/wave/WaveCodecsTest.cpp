@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "tests/support/ByteFile.h"
+#include "wave/Wave.h"
+
+namespace {
+
+enum class Codec { Pcm8, Pcm16, Pcm24, Pcm32, Float32, Float64, MuLaw, ALaw, Adpcm };
+
+// Decodes bytes as one mono sound of `frames` frames.
+std::vector<float> Decode(Codec codec, int sign, int order, const std::vector<uint8_t>& bytes, int frames,
+                          bool* complete = nullptr)
+{
+  CWave wave;
+  EXPECT_TRUE(wave.Alloc(frames, 1));
+  wave.m_nFrames = frames;
+  test::TempStream in(bytes);
+  bool ok = false;
+  switch (codec) {
+  case Codec::Pcm8: ok = wave.ReadPcm8(in.Get(), sign); break;
+  case Codec::Pcm16: ok = wave.ReadPcm16(in.Get(), sign, order); break;
+  case Codec::Pcm24: ok = wave.ReadPcm24(in.Get(), order); break;
+  case Codec::Pcm32: ok = wave.ReadPcm32(in.Get(), order); break;
+  case Codec::Float32: ok = wave.ReadFloat32(in.Get()); break;
+  case Codec::Float64: ok = wave.ReadFloat64(in.Get()); break;
+  case Codec::MuLaw: ok = wave.ReadMuLaw(in.Get()); break;
+  case Codec::ALaw: ok = wave.ReadALaw(in.Get()); break;
+  case Codec::Adpcm: ok = wave.DecodeAdpcm(in.Get()); break;
+  }
+  if (complete)
+    *complete = ok;
+  return std::vector<float>(wave.m_pSamples, wave.m_pSamples + frames);
+}
+
+std::vector<uint8_t> Encode(Codec codec, int sign, int order, const std::vector<float>& samples)
+{
+  CWave wave;
+  test::TempStream out;
+  const auto n = static_cast<int64_t>(samples.size());
+  bool ok = false;
+  switch (codec) {
+  case Codec::Pcm8: ok = wave.WritePcm8(out.Get(), samples.data(), n, sign); break;
+  case Codec::Pcm16: ok = wave.WritePcm16(out.Get(), samples.data(), n, sign, order); break;
+  case Codec::Pcm24: ok = wave.WritePcm24(out.Get(), samples.data(), n, order); break;
+  case Codec::Pcm32: ok = wave.WritePcm32(out.Get(), samples.data(), n, order); break;
+  case Codec::Float32: ok = wave.WriteFloat32(out.Get(), samples.data(), n); break;
+  case Codec::Float64: ok = wave.WriteFloat64(out.Get(), samples.data(), n); break;
+  default: break;
+  }
+  EXPECT_TRUE(ok);
+  return out.Contents();
+}
+
+constexpr int S = CWave::kSigned;
+constexpr int U = CWave::kUnsigned;
+constexpr int LE = CWave::kLittleEndian;
+constexpr int BE = CWave::kBigEndian;
+
+}  // namespace
+
+TEST(WaveCodecs, DecodingTable)
+{
+  struct Case {
+    const char* name;
+    Codec codec;
+    int sign, order;
+    std::vector<uint8_t> bytes;
+    std::vector<float> expected;
+  };
+  const Case cases[] = {
+      {"u8", Codec::Pcm8, U, LE, {255, 128, 0}, {1.0f, 0.0f, static_cast<float>(-128 / 127.0)}},
+      {"s8", Codec::Pcm8, S, LE, {0x7F, 0x80}, {static_cast<float>(127 / 127.5), static_cast<float>(-128 / 127.5)}},
+      {"s16 le", Codec::Pcm16, S, LE, {0x00, 0x80, 0xFF, 0x7F}, {static_cast<float>(-32768 / 32767.0), 1.0f}},
+      {"s16 be", Codec::Pcm16, S, BE, {0x80, 0x00, 0x40, 0x00}, {static_cast<float>(-32768 / 32767.0),
+                                                                 static_cast<float>(16384 / 32767.0)}},
+      {"u16 le", Codec::Pcm16, U, LE, {0x00, 0x80, 0xFF, 0xFF}, {0.0f, 1.0f}},
+      {"u16 be", Codec::Pcm16, U, BE, {0x00, 0x00, 0x80, 0x00}, {static_cast<float>(-32768 / 32767.0), 0.0f}},
+      {"s24 le", Codec::Pcm24, S, LE, {0xFF, 0xFF, 0x7F, 0x00, 0x00, 0x80},
+       {static_cast<float>(2147483392 / 2147483648.0), -1.0f}},
+      {"s24 be", Codec::Pcm24, S, BE, {0x7F, 0xFF, 0xFF, 0x40, 0x00, 0x00},
+       {static_cast<float>(2147483392 / 2147483648.0), 0.5f}},
+      {"s32 le", Codec::Pcm32, S, LE, {0x00, 0x00, 0x00, 0x80, 0x00, 0x00, 0x00, 0x40}, {-1.0f, 0.5f}},
+      {"s32 be", Codec::Pcm32, S, BE, {0xC0, 0x00, 0x00, 0x00}, {-0.5f}},
+      {"f32", Codec::Float32, S, LE, {0x00, 0x00, 0xC0, 0x3F}, {1.5f}},
+      {"f64", Codec::Float64, S, LE, {0, 0, 0, 0, 0, 0, 0xE0, 0xBF}, {-0.5f}},
+      {"mu-law", Codec::MuLaw, S, LE, {0x00, 0xFF, 0x80, 0x7F},
+       {static_cast<float>(-32124 / 32767.0), 0.0f, static_cast<float>(32124 / 32767.0), 0.0f}},
+      {"A-law", Codec::ALaw, S, LE, {0xD5, 0x55, 0xAA, 0x2A},
+       {static_cast<float>(8 / 32767.0), static_cast<float>(-8 / 32767.0), static_cast<float>(32256 / 32767.0),
+        static_cast<float>(-32256 / 32767.0)}},
+      {"Dialogic", Codec::Adpcm, S, LE, {0x77}, {30 / 2048.0f, 93 / 2048.0f}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<float> got = Decode(c.codec, c.sign, c.order, c.bytes, static_cast<int>(c.expected.size()));
+    ASSERT_EQ(got.size(), c.expected.size()) << c.name;
+    for (size_t i = 0; i < got.size(); ++i)
+      EXPECT_EQ(got[i], c.expected[i]) << c.name << " sample " << i;
+  }
+}
+
+TEST(WaveCodecs, EncodingTableClipsFirst)
+{
+  struct Case {
+    const char* name;
+    Codec codec;
+    int sign, order;
+    std::vector<float> samples;
+    std::vector<uint8_t> expected;
+  };
+  const float nan = std::nanf("");
+  const Case cases[] = {
+      {"u8", Codec::Pcm8, U, LE, {1.0f, 0.0f, -1.0f, 1.5f, -7.0f, nan}, {255, 128, 1, 255, 1, 128}},
+      {"s8", Codec::Pcm8, S, LE, {1.0f, -1.0f, 0.5f}, {127, 0x81, 63}},
+      {"s16 le", Codec::Pcm16, S, LE, {0.5f, -1.0f, 2.0f}, {0xFF, 0x3F, 0x01, 0x80, 0xFF, 0x7F}},
+      {"s16 be", Codec::Pcm16, S, BE, {0.5f, -1.0f}, {0x3F, 0xFF, 0x80, 0x01}},
+      {"u16 le", Codec::Pcm16, U, LE, {0.0f, 1.0f, -1.0f}, {0x00, 0x80, 0xFF, 0xFF, 0x01, 0x00}},
+      {"u16 be", Codec::Pcm16, U, BE, {1.0f}, {0xFF, 0xFF}},
+      {"s24 le", Codec::Pcm24, S, LE, {1.0f, -1.0f, 0.0f}, {0xFF, 0xFF, 0x7F, 0x00, 0x00, 0x80, 0, 0, 0}},
+      {"s24 be", Codec::Pcm24, S, BE, {1.0f, 5.0f}, {0x7F, 0xFF, 0xFF, 0x7F, 0xFF, 0xFF}},
+      {"s32 le", Codec::Pcm32, S, LE, {1.0f, -1.0f}, {0xFF, 0xFF, 0xFF, 0x7F, 0x01, 0x00, 0x00, 0x80}},
+      {"s32 be", Codec::Pcm32, S, BE, {-2.0f}, {0x80, 0x00, 0x00, 0x01}},
+      {"f32 is not clipped", Codec::Float32, S, LE, {1.5f}, {0x00, 0x00, 0xC0, 0x3F}},
+      {"f64 is not clipped", Codec::Float64, S, LE, {-2.0f}, {0, 0, 0, 0, 0, 0, 0x00, 0xC0}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Encode(c.codec, c.sign, c.order, c.samples), c.expected) << c.name;
+}
+
+TEST(WaveCodecs, Every16BitValueDecodesAsTheDivisionDoes)
+{
+  std::vector<uint8_t> bytes;
+  for (int v = -32768; v <= 32767; ++v) {
+    bytes.push_back(static_cast<uint8_t>(v & 0xFF));
+    bytes.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+  }
+  const std::vector<float> got = Decode(Codec::Pcm16, S, LE, bytes, 65536);
+  for (int v = -32768; v <= 32767; ++v)
+    ASSERT_EQ(got[static_cast<size_t>(v + 32768)], static_cast<float>(v / 32767.0)) << v;
+}
+
+TEST(WaveCodecs, IntegerRoundTripsStayWithinOneCode)
+{
+  // Decoding divides by 2^n - 1 (or 2^31) and encoding multiplies and
+  // truncates, so a code read and written again may move by one step,
+  // never more.
+  struct Case {
+    Codec codec;
+    int sign, order, width;
+    double step;
+  };
+  const Case cases[] = {{Codec::Pcm8, U, LE, 1, 1 / 127.0},    {Codec::Pcm16, S, LE, 2, 1 / 32767.0},
+                        {Codec::Pcm16, S, BE, 2, 1 / 32767.0}, {Codec::Pcm16, U, LE, 2, 1 / 32767.0},
+                        {Codec::Pcm16, U, BE, 2, 1 / 32767.0}, {Codec::Pcm24, S, LE, 3, 1 / 8388608.0},
+                        {Codec::Pcm24, S, BE, 3, 1 / 8388608.0}};
+  for (const Case& c : cases) {
+    const int frames = 1300;
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < frames; ++i)
+      for (int b = 0; b < c.width; ++b)
+        bytes.push_back(static_cast<uint8_t>((i * 7919 + b * 31) & 0xFF));
+    const std::vector<float> decoded = Decode(c.codec, c.sign, c.order, bytes, frames);
+    const std::vector<uint8_t> again = Encode(c.codec, c.sign, c.order, decoded);
+    ASSERT_EQ(again.size(), bytes.size());
+    const std::vector<float> twice = Decode(c.codec, c.sign, c.order, again, frames);
+    for (int i = 0; i < frames; ++i) {
+      ASSERT_LE(std::fabs(twice[i] - decoded[i]), c.step * 1.001) << "width " << c.width << " frame " << i;
+    }
+  }
+}
+
+TEST(WaveCodecs, ShortReadZeroFillsAndReports)
+{
+  for (Codec codec : {Codec::Pcm8, Codec::Pcm16, Codec::Pcm24, Codec::Pcm32, Codec::Float32, Codec::Float64,
+                      Codec::MuLaw, Codec::Adpcm}) {
+    const std::vector<uint8_t> bytes(5, 0x40);
+    bool complete = true;
+    const std::vector<float> got = Decode(codec, S, LE, bytes, 2000, &complete);
+    EXPECT_FALSE(complete) << static_cast<int>(codec);
+    for (size_t i = 12; i < got.size(); ++i)
+      ASSERT_EQ(got[i], 0.0f) << static_cast<int>(codec) << " sample " << i;
+  }
+}
+
+TEST(WaveCodecs, AdpcmPredictorAndIndexAreClamped)
+{
+  // Nibble 7 repeatedly drives the predictor to its top; 0xF to its bottom.
+  std::vector<uint8_t> up(40, 0x77), down(80, 0xFF);
+  std::vector<float> high = Decode(Codec::Adpcm, S, LE, up, 80);
+  EXPECT_FLOAT_EQ(high.back(), 2047 / 2048.0f);
+  std::vector<uint8_t> both = up;
+  both.insert(both.end(), down.begin(), down.end());
+  std::vector<float> low = Decode(Codec::Adpcm, S, LE, both, 240);
+  EXPECT_FLOAT_EQ(low.back(), -1.0f) << "stays at -2048";
+}
+
+namespace {
+
+struct ProgressLog {
+  std::vector<float> calls;
+  static void Record(float fraction, void* context) { static_cast<ProgressLog*>(context)->calls.push_back(fraction); }
+};
+
+}  // namespace
+
+TEST(WaveCodecs, ProgressOncePerFullBlock)
+{
+  struct Case {
+    int frames;
+    std::vector<float> expected;
+  };
+  const Case cases[] = {{511, {}}, {1000, {0.0f}}, {1024, {0.0f, 0.5f}}, {1600, {0.0f, 1 / 3.0f, 2 / 3.0f}}};
+  for (const Case& c : cases) {
+    CWave wave;
+    ASSERT_TRUE(wave.Create(44100, 2, 16, c.frames, 1));
+    ProgressLog log;
+    wave.m_Progress = {&ProgressLog::Record, &log};
+    test::TempStream in(std::vector<uint8_t>(static_cast<size_t>(c.frames) * 4, 0));
+    wave.ReadPcm16(in.Get(), S, LE);
+    EXPECT_EQ(log.calls, c.expected) << c.frames << " frames read";
+    log.calls.clear();
+    test::TempStream out;
+    wave.WritePcm16(out.Get(), wave.m_pSamples, c.frames, S, LE);
+    EXPECT_EQ(log.calls, c.expected) << c.frames << " frames written";
+  }
+}
+
+TEST(WaveCodecs, OnlyTheDocumentedCodecsReportProgress)
+{
+  struct Case {
+    const char* name;
+    Codec codec;
+    int sign, order;
+    bool reports;
+  };
+  const Case cases[] = {
+      {"u8", Codec::Pcm8, U, LE, true},         {"s16 le", Codec::Pcm16, S, LE, true},
+      {"u16 be", Codec::Pcm16, U, BE, false},   {"s24", Codec::Pcm24, S, LE, false},
+      {"s32 le", Codec::Pcm32, S, LE, true},    {"s32 be", Codec::Pcm32, S, BE, false},
+      {"f32", Codec::Float32, S, LE, false},    {"f64", Codec::Float64, S, LE, true},
+      {"mu-law", Codec::MuLaw, S, LE, false},   {"adpcm", Codec::Adpcm, S, LE, false},
+  };
+  for (const Case& c : cases) {
+    CWave wave;
+    ASSERT_TRUE(wave.Alloc(2048, 1));
+    wave.m_nFrames = 2048;
+    ProgressLog log;
+    wave.m_Progress = {&ProgressLog::Record, &log};
+    test::TempStream in(std::vector<uint8_t>(2048 * 8, 0));
+    switch (c.codec) {
+    case Codec::Pcm8: wave.ReadPcm8(in.Get(), c.sign); break;
+    case Codec::Pcm16: wave.ReadPcm16(in.Get(), c.sign, c.order); break;
+    case Codec::Pcm24: wave.ReadPcm24(in.Get(), c.order); break;
+    case Codec::Pcm32: wave.ReadPcm32(in.Get(), c.order); break;
+    case Codec::Float32: wave.ReadFloat32(in.Get()); break;
+    case Codec::Float64: wave.ReadFloat64(in.Get()); break;
+    case Codec::MuLaw: wave.ReadMuLaw(in.Get()); break;
+    default: wave.DecodeAdpcm(in.Get()); break;
+    }
+    EXPECT_EQ(!log.calls.empty(), c.reports) << c.name;
+  }
+}

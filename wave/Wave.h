@@ -1,0 +1,137 @@
+#pragma once
+
+// CWave: the whole sound of one document in memory. Its format, its samples
+// as interleaved 32-bit floats (nominal range -1..1, never clipped by the
+// container), loops, markers, volume automation, extra chunks and the
+// progress callback of long operations. A plain class without threads or
+// locks: whoever resizes or frees the sample block, or changes the frame or
+// channel count, holds the sample-data lock (the render routine reads the
+// block on the audio thread).
+//
+// Fields are public: the undo manager, the render routine, the editing
+// engine and the synthesizer read and write the sample block directly.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "platform/Progress.h"
+#include "wave/ChunkList.h"
+#include "wave/FmtChunk.h"
+#include "wave/LoopChunk.h"
+#include "wave/MarkerList.h"
+#include "wave/VolumeAutomation.h"
+
+class CWave {
+public:
+  static constexpr int kMaxChannels = 16;
+  static constexpr int64_t kMaxFrames = INT32_MAX;
+  static constexpr const char* kDefaultFileName = "~tmp.wav";
+
+  // Byte orders of the sample codecs.
+  static constexpr int kLittleEndian = 2;
+  static constexpr int kBigEndian = 3;
+  // Signs of the 8- and 16-bit codecs.
+  static constexpr int kSigned = 0;
+  static constexpr int kUnsigned = 1;
+
+  // 0.1 s of mono 16-bit silence at 44100 Hz, every channel enabled.
+  CWave();
+  ~CWave();
+  CWave(const CWave&) = delete;
+  CWave& operator=(const CWave&) = delete;
+
+  // --- Format ---------------------------------------------------------
+  int GetFrameCount() const { return m_nFrames; }
+  int GetChannelCount() const { return m_nChannels; }
+  int GetBitsPerSample() const { return m_nBitsPerSample; }
+  int GetFormatTag() const { return m_nFormatTag; }
+  int GetSampleRate() const { return m_nSampleRate; }
+  const char* GetFileName() const { return m_strFileName.c_str(); }
+  void SetSampleRate(int rate) { m_nSampleRate = rate; }
+  void SetBitsPerSample(int bits) { m_nBitsPerSample = static_cast<uint16_t>(bits); }
+  void SetFormatTag(int tag) { m_nFormatTag = static_cast<uint16_t>(tag); }
+  void SetFileName(const char* name) { m_strFileName = name ? name : ""; }
+
+  // --- Allocation -----------------------------------------------------
+  // Resizes the block to frames x channels floats, keeping what fits; new
+  // memory is zero. frames <= 0 frees the block. Changes neither the frame
+  // nor the channel count. False (everything unchanged) when the size is
+  // out of bounds or memory runs out.
+  bool Alloc(int64_t frames, int channels);
+  // Diagnostic sink for failure texts; shows and records nothing.
+  void ReportError(const char* text) const;
+  // Channels 1..16, format 1 or 3, bits 8/16/24/32/64, frames >= 0:
+  // a silent sound; loops, markers and automation cleared.
+  bool Create(int rate, int channels, int bits, int frames, int format);
+  // Samples, format, loops, markers and automation of source; the name
+  // becomes "~tmp.wav". Flags, extra chunks and callbacks stay.
+  bool CopyFrom(const CWave& source);
+  // Grows by n frames (new frames zero).
+  bool Extend(int n);
+
+  // --- Samples (no checks: callers keep frame and channel in range) ------
+  float GetSample(int64_t frame, int channel) const { return m_pSamples[frame * m_nChannels + channel]; }
+  void SetSample(int64_t frame, int channel, float value) { m_pSamples[frame * m_nChannels + channel] = value; }
+  // Number of floats in the block: frame count x channel count.
+  int64_t GetSampleCount() const { return static_cast<int64_t>(m_nFrames) * m_nChannels; }
+
+  // --- Channel-enable flags ---------------------------------------------
+  bool IsChannelEnabled(int channel) const;
+  // mode 0 all on, 1 solo, 2 off, 3 on, 4 toggle; channel must be valid.
+  void SetChannelEnable(int mode, int channel);
+
+  // --- Extra chunks -------------------------------------------------------
+  int AddChunk(const char id[4], const void* data, uint32_t size) { return m_Chunks.Add(id, data, size); }
+
+  // --- Sample codecs ----------------------------------------------------
+  // Readers fill the block from frame 0 (the caller has set the channel and
+  // frame counts and allocated); a short read zero-fills the frames it could
+  // not read and returns false. Writers encode frames x channels floats from
+  // samples; false when the stream refused bytes. sign: kSigned/kUnsigned;
+  // order: kLittleEndian/kBigEndian.
+  bool ReadPcm8(FILE* fp, int sign);
+  bool WritePcm8(FILE* fp, const float* samples, int64_t frames, int sign) const;
+  bool ReadPcm16(FILE* fp, int sign, int order);
+  bool WritePcm16(FILE* fp, const float* samples, int64_t frames, int sign, int order) const;
+  bool ReadPcm24(FILE* fp, int order);
+  bool WritePcm24(FILE* fp, const float* samples, int64_t frames, int order) const;
+  bool ReadPcm32(FILE* fp, int order);
+  bool WritePcm32(FILE* fp, const float* samples, int64_t frames, int order) const;
+  bool ReadFloat32(FILE* fp);
+  bool WriteFloat32(FILE* fp, const float* samples, int64_t frames) const;
+  bool ReadFloat64(FILE* fp);
+  bool WriteFloat64(FILE* fp, const float* samples, int64_t frames) const;
+  bool ReadMuLaw(FILE* fp);
+  bool ReadALaw(FILE* fp);
+  // Dialogic 4-bit ADPCM, high nibble first, decoded as one channel.
+  bool DecodeAdpcm(FILE* fp);
+
+  // --- Raw binary and text files -----------------------------------------
+  bool ReadRaw(const char* path, int channels, int rate, int bits, int sign, int order,
+               int64_t offset, int format);
+  bool WriteRaw(const char* path, int bits, int sign, int order, int format) const;
+  // mode 0: one line per frame, "%f\t" per channel; other modes: an empty file.
+  bool WriteText(const char* path, int mode) const;
+
+  // --- Fields -----------------------------------------------------------
+  uint16_t m_nFormatTag = CFmtChunk::kTagPcm;
+  uint16_t m_nChannels = 1;
+  int32_t m_nSampleRate = 44100;
+  uint16_t m_nBitsPerSample = 16;
+  int32_t m_nFrames = 0;
+  std::string m_strFileName = kDefaultFileName;
+  uint8_t m_ChannelEnable[kMaxChannels];
+  CFmtChunk m_FmtChunk;
+  float* m_pSamples = nullptr;  // malloc'd, m_nFrames x m_nChannels floats
+  CLoopChunk m_Loops;
+  CMarkerList m_Markers;
+  CMarkerList* m_pMarkerClipboard = nullptr;
+  CVolumeAutomation m_Automation;
+  CChunkList m_Chunks;
+  ProgressCallback m_Progress;
+
+private:
+  size_t m_nAllocatedSamples = 0;  // floats in m_pSamples
+};

@@ -1,0 +1,399 @@
+// The sample codecs of CWave: every integer and floating-point encoding the
+// file formats use, to and from the container's interleaved floats.
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include "platform/Endian.h"
+#include "wave/Wave.h"
+
+namespace {
+
+constexpr int64_t kBlockFrames = 512;
+constexpr size_t kMaxBlockBytes = kBlockFrames * CWave::kMaxChannels * sizeof(double);
+
+// Writers clip to [-1, 1] first; NaN, which has no place in the range,
+// becomes silence rather than an undefined integer conversion.
+inline double Clip(float x)
+{
+  if (x >= -1.0f)
+    return x <= 1.0f ? x : 1.0;
+  return x < -1.0f ? -1.0 : 0.0;
+}
+
+inline uint8_t EncodeU8(float x) { return static_cast<uint8_t>(static_cast<int>(Clip(x) * 127.0 + 128.5)); }
+inline int8_t EncodeS8(float x) { return static_cast<int8_t>(static_cast<int>(Clip(x) * 127.0)); }
+inline int16_t EncodeS16(float x) { return static_cast<int16_t>(static_cast<int>(Clip(x) * 32767.0)); }
+inline uint16_t EncodeU16(float x) { return static_cast<uint16_t>(static_cast<int>(Clip(x) * 32767.0 + 32768.0)); }
+inline int32_t EncodeS32(float x) { return static_cast<int32_t>(Clip(x) * 2147483647.0); }
+
+// value / 32767.0 rounded to float equals value x (1 / 32767.0) rounded to
+// float for every 16-bit value (the codec test checks all of them), and the
+// multiplication vectorizes.
+constexpr double kInv32767 = 1.0 / 32767.0;
+constexpr double kInv2p31 = 1.0 / 2147483648.0;
+
+inline float DecodeS16(int16_t v) { return static_cast<float>(v * kInv32767); }
+inline float DecodeU16(uint16_t v) { return static_cast<float>((v - 32768.0) * kInv32767); }
+
+// Reads count samples of width bytes each, in blocks of 512 frames, into
+// out, decoding a block at a time. Progress after each full block when
+// asked. A short read decodes the whole samples it got and zero-fills the
+// rest.
+template <typename Decode>
+bool ReadBlocks(FILE* fp, float* out, int64_t frames, int channels, size_t width,
+                const ProgressCallback* progress, Decode decode)
+{
+  uint8_t buffer[kMaxBlockBytes];
+  const int64_t fullBlocks = frames / kBlockFrames;
+  for (int64_t done = 0, block = 0; done < frames; ++block) {
+    const int64_t n = std::min(kBlockFrames, frames - done);
+    const size_t samples = static_cast<size_t>(n) * static_cast<size_t>(channels);
+    const size_t got = std::fread(buffer, 1, samples * width, fp) / width;
+    float* dest = out + done * channels;
+    decode(buffer, dest, got);
+    if (got < samples) {
+      std::fill(dest + got, out + frames * channels, 0.0f);
+      return false;
+    }
+    done += n;
+    if (progress && block < fullBlocks && n == kBlockFrames)
+      progress->Report(static_cast<float>(block) / static_cast<float>(fullBlocks));
+  }
+  return true;
+}
+
+// Encodes frames x channels floats in blocks of 512 frames and writes them.
+template <typename Encode>
+bool WriteBlocks(FILE* fp, const float* in, int64_t frames, int channels, size_t width,
+                 const ProgressCallback* progress, Encode encode)
+{
+  uint8_t buffer[kMaxBlockBytes];
+  const int64_t fullBlocks = frames / kBlockFrames;
+  bool ok = true;
+  for (int64_t done = 0, block = 0; done < frames; ++block) {
+    const int64_t n = std::min(kBlockFrames, frames - done);
+    const size_t samples = static_cast<size_t>(n) * static_cast<size_t>(channels);
+    encode(in + done * channels, buffer, samples);
+    ok = std::fwrite(buffer, 1, samples * width, fp) == samples * width && ok;
+    done += n;
+    if (progress && n == kBlockFrames)
+      progress->Report(static_cast<float>(block) / static_cast<float>(fullBlocks));
+  }
+  return ok;
+}
+
+template <platform::ByteOrder Order, typename T>
+void StoreAll(uint8_t* out, size_t count, const float* in, T (*encode)(float))
+{
+  for (size_t i = 0; i < count; ++i)
+    platform::Store<Order, T>(out + i * sizeof(T), encode(in[i]));
+}
+
+// G.711 expansions to 16-bit linear.
+int MuLawToLinear(uint8_t byte)
+{
+  const int u = ~byte & 0xFF;
+  int t = ((u & 0x0F) << 3) + 0x84;
+  t <<= (u & 0x70) >> 4;
+  return (u & 0x80) ? 0x84 - t : t - 0x84;
+}
+
+int ALawToLinear(uint8_t byte)
+{
+  const int a = byte ^ 0x55;
+  int t = (a & 0x0F) << 4;
+  const int segment = (a & 0x70) >> 4;
+  if (segment == 0)
+    t += 8;
+  else if (segment == 1)
+    t += 0x108;
+  else
+    t = (t + 0x108) << (segment - 1);
+  return (a & 0x80) ? t : -t;
+}
+
+// A 256-entry decoding table for byte-wide encodings.
+using ByteTable = std::array<float, 256>;
+
+template <typename Decode>
+ByteTable MakeByteTable(Decode decode)
+{
+  ByteTable table{};
+  for (int b = 0; b < 256; ++b)
+    table[static_cast<size_t>(b)] = decode(static_cast<uint8_t>(b));
+  return table;
+}
+
+const ByteTable& UnsignedByteTable()
+{
+  static const ByteTable table = MakeByteTable([](uint8_t b) { return static_cast<float>((b - 128.0) / 127.0); });
+  return table;
+}
+
+const ByteTable& SignedByteTable()
+{
+  static const ByteTable table =
+      MakeByteTable([](uint8_t b) { return static_cast<float>(static_cast<int8_t>(b) / 127.5); });
+  return table;
+}
+
+const ByteTable& MuLawTable()
+{
+  static const ByteTable table = MakeByteTable([](uint8_t b) { return static_cast<float>(MuLawToLinear(b) / 32767.0); });
+  return table;
+}
+
+const ByteTable& ALawTable()
+{
+  static const ByteTable table = MakeByteTable([](uint8_t b) { return static_cast<float>(ALawToLinear(b) / 32767.0); });
+  return table;
+}
+
+auto TableDecoder(const ByteTable& table)
+{
+  return [&table](const uint8_t* in, float* out, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+      out[i] = table[in[i]];
+  };
+}
+
+// Dialogic (OKI) 4-bit ADPCM.
+class CDialogicDecoder {
+public:
+  float Decode(int nibble)
+  {
+    static constexpr int kSteps[49] = {16,  17,  19,  21,  23,  25,  28,  31,  34,  37,  41,  45,  50,
+                                       55,  60,  66,  73,  80,  88,  97,  107, 118, 130, 143, 157, 173,
+                                       190, 209, 230, 253, 279, 307, 337, 371, 408, 449, 494, 544, 598,
+                                       658, 724, 796, 876, 963, 1060, 1166, 1282, 1411, 1552};
+    static constexpr int kIndexMove[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
+    const int step = kSteps[m_nIndex];
+    int diff = step / 8;
+    if (nibble & 1)
+      diff += step / 4;
+    if (nibble & 2)
+      diff += step / 2;
+    if (nibble & 4)
+      diff += step;
+    if (nibble & 8)
+      diff = -diff;
+    m_nPredictor = std::clamp(m_nPredictor + diff, -2048, 2047);
+    m_nIndex = std::clamp(m_nIndex + kIndexMove[nibble & 7], 0, 48);
+    return static_cast<float>(m_nPredictor / 2048.0);
+  }
+
+private:
+  int m_nPredictor = 0;
+  int m_nIndex = 0;
+};
+
+}  // namespace
+
+bool CWave::ReadPcm8(FILE* fp, int sign)
+{
+  const ByteTable& table = sign == kUnsigned ? UnsignedByteTable() : SignedByteTable();
+  return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 1, &m_Progress, TableDecoder(table));
+}
+
+bool CWave::WritePcm8(FILE* fp, const float* samples, int64_t frames, int sign) const
+{
+  if (sign == kUnsigned)
+    return WriteBlocks(fp, samples, frames, m_nChannels, 1, &m_Progress,
+                       [](const float* in, uint8_t* out, size_t n) {
+                         for (size_t i = 0; i < n; ++i)
+                           out[i] = EncodeU8(in[i]);
+                       });
+  return WriteBlocks(fp, samples, frames, m_nChannels, 1, &m_Progress,
+                     [](const float* in, uint8_t* out, size_t n) {
+                       for (size_t i = 0; i < n; ++i)
+                         out[i] = static_cast<uint8_t>(EncodeS8(in[i]));
+                     });
+}
+
+bool CWave::ReadPcm16(FILE* fp, int sign, int order)
+{
+  using platform::ByteOrder;
+  const bool big = order == kBigEndian;
+  if (sign == kUnsigned) {
+    // The big-endian unsigned reader reports no progress.
+    const ProgressCallback* progress = big ? nullptr : &m_Progress;
+    if (big)
+      return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 2, progress,
+                        [](const uint8_t* in, float* out, size_t n) {
+                          for (size_t i = 0; i < n; ++i)
+                            out[i] = DecodeU16(platform::LoadBE<uint16_t>(in + 2 * i));
+                        });
+    return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 2, progress,
+                      [](const uint8_t* in, float* out, size_t n) {
+                        for (size_t i = 0; i < n; ++i)
+                          out[i] = DecodeU16(platform::LoadLE<uint16_t>(in + 2 * i));
+                      });
+  }
+  if (big)
+    return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 2, &m_Progress,
+                      [](const uint8_t* in, float* out, size_t n) {
+                        for (size_t i = 0; i < n; ++i)
+                          out[i] = DecodeS16(platform::LoadBE<int16_t>(in + 2 * i));
+                      });
+  return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 2, &m_Progress,
+                    [](const uint8_t* in, float* out, size_t n) {
+                      for (size_t i = 0; i < n; ++i)
+                        out[i] = DecodeS16(platform::LoadLE<int16_t>(in + 2 * i));
+                    });
+}
+
+bool CWave::WritePcm16(FILE* fp, const float* samples, int64_t frames, int sign, int order) const
+{
+  using platform::ByteOrder;
+  const bool big = order == kBigEndian;
+  if (sign == kUnsigned)
+    return WriteBlocks(fp, samples, frames, m_nChannels, 2, &m_Progress,
+                       [big](const float* in, uint8_t* out, size_t n) {
+                         if (big)
+                           StoreAll<ByteOrder::Big>(out, n, in, EncodeU16);
+                         else
+                           StoreAll<ByteOrder::Little>(out, n, in, EncodeU16);
+                       });
+  return WriteBlocks(fp, samples, frames, m_nChannels, 2, &m_Progress,
+                     [big](const float* in, uint8_t* out, size_t n) {
+                       if (big)
+                         StoreAll<ByteOrder::Big>(out, n, in, EncodeS16);
+                       else
+                         StoreAll<ByteOrder::Little>(out, n, in, EncodeS16);
+                     });
+}
+
+bool CWave::ReadPcm24(FILE* fp, int order)
+{
+  const bool big = order == kBigEndian;
+  return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 3, nullptr,
+                    [big](const uint8_t* in, float* out, size_t n) {
+                      for (size_t i = 0; i < n; ++i) {
+                        const uint8_t* p = in + 3 * i;
+                        const uint32_t bits =
+                            big ? (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8)
+                                : (uint32_t{p[2]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[0]} << 8);
+                        out[i] = static_cast<float>(static_cast<int32_t>(bits) * kInv2p31);
+                      }
+                    });
+}
+
+bool CWave::WritePcm24(FILE* fp, const float* samples, int64_t frames, int order) const
+{
+  const bool big = order == kBigEndian;
+  return WriteBlocks(fp, samples, frames, m_nChannels, 3, nullptr,
+                     [big](const float* in, uint8_t* out, size_t n) {
+                       for (size_t i = 0; i < n; ++i) {
+                         const uint32_t v = static_cast<uint32_t>(EncodeS32(in[i]));
+                         uint8_t* p = out + 3 * i;
+                         p[big ? 2 : 0] = static_cast<uint8_t>(v >> 8);
+                         p[1] = static_cast<uint8_t>(v >> 16);
+                         p[big ? 0 : 2] = static_cast<uint8_t>(v >> 24);
+                       }
+                     });
+}
+
+bool CWave::ReadPcm32(FILE* fp, int order)
+{
+  if (order == kBigEndian)
+    return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 4, nullptr,
+                      [](const uint8_t* in, float* out, size_t n) {
+                        for (size_t i = 0; i < n; ++i)
+                          out[i] = static_cast<float>(platform::LoadBE<int32_t>(in + 4 * i) * kInv2p31);
+                      });
+  return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 4, &m_Progress,
+                    [](const uint8_t* in, float* out, size_t n) {
+                      for (size_t i = 0; i < n; ++i)
+                        out[i] = static_cast<float>(platform::LoadLE<int32_t>(in + 4 * i) * kInv2p31);
+                    });
+}
+
+bool CWave::WritePcm32(FILE* fp, const float* samples, int64_t frames, int order) const
+{
+  using platform::ByteOrder;
+  const bool big = order == kBigEndian;
+  return WriteBlocks(fp, samples, frames, m_nChannels, 4, nullptr,
+                     [big](const float* in, uint8_t* out, size_t n) {
+                       if (big)
+                         StoreAll<ByteOrder::Big>(out, n, in, EncodeS32);
+                       else
+                         StoreAll<ByteOrder::Little>(out, n, in, EncodeS32);
+                     });
+}
+
+bool CWave::ReadFloat32(FILE* fp)
+{
+  const size_t count = static_cast<size_t>(GetSampleCount());
+  const size_t got = std::fread(m_pSamples, sizeof(float), count, fp);
+  if constexpr (std::endian::native == std::endian::big)
+    for (size_t i = 0; i < got; ++i)
+      m_pSamples[i] = platform::LoadLE<float>(reinterpret_cast<const uint8_t*>(m_pSamples + i));
+  if (got < count) {
+    std::fill(m_pSamples + got, m_pSamples + count, 0.0f);
+    return false;
+  }
+  return true;
+}
+
+bool CWave::WriteFloat32(FILE* fp, const float* samples, int64_t frames) const
+{
+  if constexpr (std::endian::native == std::endian::little) {
+    const size_t count = static_cast<size_t>(frames) * m_nChannels;
+    return std::fwrite(samples, sizeof(float), count, fp) == count;
+  } else {
+    return WriteBlocks(fp, samples, frames, m_nChannels, 4, nullptr,
+                       [](const float* in, uint8_t* out, size_t n) {
+                         for (size_t i = 0; i < n; ++i)
+                           platform::StoreLE(out + 4 * i, in[i]);
+                       });
+  }
+}
+
+bool CWave::ReadFloat64(FILE* fp)
+{
+  return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 8, &m_Progress,
+                    [](const uint8_t* in, float* out, size_t n) {
+                      for (size_t i = 0; i < n; ++i)
+                        out[i] = static_cast<float>(platform::LoadLE<double>(in + 8 * i));
+                    });
+}
+
+bool CWave::WriteFloat64(FILE* fp, const float* samples, int64_t frames) const
+{
+  return WriteBlocks(fp, samples, frames, m_nChannels, 8, &m_Progress,
+                     [](const float* in, uint8_t* out, size_t n) {
+                       for (size_t i = 0; i < n; ++i)
+                         platform::StoreLE(out + 8 * i, static_cast<double>(in[i]));
+                     });
+}
+
+bool CWave::ReadMuLaw(FILE* fp)
+{
+  return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 1, nullptr, TableDecoder(MuLawTable()));
+}
+
+bool CWave::ReadALaw(FILE* fp)
+{
+  return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 1, nullptr, TableDecoder(ALawTable()));
+}
+
+bool CWave::DecodeAdpcm(FILE* fp)
+{
+  // The decoder treats the block as one channel: two samples per byte.
+  CDialogicDecoder decoder;
+  const int64_t bytes = m_nFrames / 2;
+  for (int64_t i = 0; i < bytes; ++i) {
+    const int byte = std::fgetc(fp);
+    if (byte == EOF) {
+      std::fill(m_pSamples + 2 * i, m_pSamples + GetSampleCount(), 0.0f);
+      return false;
+    }
+    m_pSamples[2 * i] = decoder.Decode(byte >> 4);
+    m_pSamples[2 * i + 1] = decoder.Decode(byte & 0x0F);
+  }
+  return true;
+}
