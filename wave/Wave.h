@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/Progress.h"
 #include "wave/ChunkList.h"
@@ -115,6 +116,94 @@ public:
   // mode 0: one line per frame, "%f\t" per channel; other modes: an empty file.
   bool WriteText(const char* path, int mode) const;
 
+  // --- WAV files, CF_WAVE and the other readers -------------------------
+  // Readers work on a staged copy and move the sound into this container
+  // only when the whole read succeeded: a file that fails to load leaves
+  // the container exactly as it was. On success loops, markers and
+  // automation are those of the file (none for formats that carry none)
+  // and the name is the path; the extra chunks and the channel-enable
+  // flags are never touched. Every size, count and offset a file gives is
+  // checked against the bytes really there; a truncated sample block
+  // loads the frames present (a partial last frame is completed with
+  // silence).
+
+  // "RIFF" .... "WAVE" at the start of the file.
+  static bool IsWav(const char* path);
+  // 0 on success; -1 when the file cannot be opened, is not RIFF/WAVE, has
+  // no "data" chunk, holds samples this reader cannot decode or they
+  // cannot be allocated; -1 or -2 (MPEG layer 3) from the "fmt " chunk.
+  int ReadWav(const char* path);
+  // The same from an open stream (rewound first); the name is left alone.
+  int ReadWav(FILE* fp);
+  // Writes the whole sound (after PadOddFrame) to a temporary file beside
+  // path and renames it over path; 0, or -1 with path untouched when the
+  // file cannot be created or any write fails.
+  int WriteWav(const char* path);
+  // The chunks of WriteWav on an open stream; false when a write failed or
+  // the file would pass the 4 GB RIFF limit.
+  bool WriteWav(FILE* fp) const;
+  // Frames min(a, b) to max(a, b) inclusive with their markers and loops;
+  // false when a or b is outside the sound or the file cannot be written.
+  bool WriteRangeWav(const char* path, int a, int b) const;
+  // One file "<base>_M%3.3d.wav" per region between markers (and the
+  // sound's ends); false when there is no marker or any region could not
+  // be written (the others are written all the same).
+  bool ExportMarkerRegions(const char* base) const;
+
+  // CF_WAVE: frames min(a, b) up to but not including max(a, b) as the
+  // clipboard's wave data. False when no clipboard is installed, the range
+  // lies outside the sound or the image cannot be built.
+  bool CopyToClipboard(int a, int b) const;
+  // Replaces the format and samples (not loops, markers, automation or
+  // name) by the clipboard's wave data; false, changing nothing, when
+  // there is none or it is malformed or undecodable.
+  bool PasteFromClipboard();
+  // The CF_WAVE byte image of a range, and its parser (every offset and
+  // size checked against the image's length).
+  bool BuildWaveImage(int a, int b, std::vector<uint8_t>& image) const;
+  bool ReadWaveImage(const uint8_t* data, size_t size);
+
+  // Helpers of the WAV reader and writers.
+  // Rewinds, tests "RIFF" .... "WAVE" and rewinds again on success.
+  static bool CheckRiffWave(FILE* fp);
+  // Reads one byte when size is odd; false when the stream ended.
+  static bool SkipPadByte(FILE* fp, uint64_t size);
+  // Reads a "data" chunk after its id and leaves the stream after its body
+  // and pad byte (or at the end of a truncated file). False when the
+  // samples cannot be decoded or allocated.
+  bool ReadDataChunk(FILE* fp);
+  // Writes "data", its size, the samples and the pad byte; returns the
+  // bytes written (0 when the data would pass the 4 GB RIFF limit).
+  int64_t WriteDataChunk(FILE* fp) const;
+  // Writes size at file offset 4 and returns to the current position.
+  static bool PatchRiffSize(FILE* fp, uint32_t size);
+  // Grows an odd-channel, odd-frame sound written with 8 or 24 bits by one
+  // silent frame, so that its data is of even size.
+  void PadOddFrame();
+  // The (tag, bits) a WAV writer really encodes this sound as: 8, 16, 24
+  // and 32-bit integer PCM, 32 and 64-bit float; A-law, mu-law, ADPCM and
+  // any width without an encoder are written as 16-bit PCM.
+  void GetWrittenFormat(uint16_t& tag, uint16_t& bits) const;
+
+  // The other readers (true = recognised / read). VOX has no probe: it is
+  // chosen by the file extension.
+  static bool IsAiff(const char* path);
+  bool ReadAiff(const char* path);
+  bool ReadAiff(FILE* fp);
+  static bool IsIff(const char* path);
+  bool ReadIff(const char* path);
+  bool ReadIff(FILE* fp);
+  static bool IsS1000(const char* path);
+  bool ReadS1000(const char* path);
+  bool ReadS1000(FILE* fp);
+  bool ReadVox(const char* path);
+  bool ReadVox(FILE* fp);
+  static bool IsAu(const char* path);
+  bool ReadAu(const char* path);
+  bool ReadAu(FILE* fp);
+  static bool ReadBigEndian32(FILE* fp, uint32_t& value);
+  static bool ReadBigEndian16(FILE* fp, uint16_t& value);
+
   // --- Fields -----------------------------------------------------------
   uint16_t m_nFormatTag = CFmtChunk::kTagPcm;
   uint16_t m_nChannels = 1;
@@ -133,5 +222,23 @@ public:
   ProgressCallback m_Progress;
 
 private:
+  // Staged reading: a reader fills a fresh container that starts with this
+  // one's format (and loop header), then TakeSound moves format, samples,
+  // loops, markers and automation over in one step.
+  void BeginStaging(const CWave& target);
+  void TakeSound(CWave& staged);
+  // Takes only the format and the samples (the CF_WAVE paste).
+  void TakeSamples(CWave& staged);
+  // The chunk walk of a WAV stream after its RIFF header, run on the staged
+  // container; the result of ReadWav. sawFormat (may be null) tells
+  // whether a "fmt " chunk was met.
+  int ReadWavChunks(FILE* fp, bool* sawFormat);
+  // Decodes frame count x channel count samples of the current (bits, tag)
+  // from the stream; false, reading nothing, for a pair without a decoder.
+  static bool CanDecode(int bits, int tag);
+  bool DecodeSamples(FILE* fp);
+  // Encodes frames from samples by the written format.
+  bool WriteFrames(FILE* fp, const float* samples, int64_t frames) const;
+
   size_t m_nAllocatedSamples = 0;  // floats in m_pSamples
 };
