@@ -16,11 +16,7 @@ namespace test {
 
 class Bytes {
 public:
-  Bytes& Id(const char* id)
-  {
-    m_Data.insert(m_Data.end(), id, id + 4);
-    return *this;
-  }
+  Bytes& Id(const char* id) { return Put(id, 4); }
   Bytes& U8(uint8_t v) { return Put(&v, 1); }
   Bytes& U16(uint16_t v) { return Le(v); }
   Bytes& U32(uint32_t v) { return Le(v); }
