@@ -69,6 +69,16 @@ inline Bytes FmtBody(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bi
   return b;
 }
 
+// The 40-byte extensible body with a standard sub-format
+// {code-0000-0010-8000-00AA00389B71}.
+inline Bytes ExtensibleFmtBody(uint16_t channels, uint32_t rate, uint16_t bits, uint16_t code)
+{
+  Bytes b = FmtBody(0xFFFE, channels, rate, bits);
+  b.U16(22).U16(bits).U32(4).U16(code);
+  b.Raw({0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71});
+  return b;
+}
+
 inline Bytes Fmt(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits)
 {
   return Chunk("fmt ", FmtBody(tag, channels, rate, bits));

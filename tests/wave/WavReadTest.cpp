@@ -202,10 +202,7 @@ TEST(WavRead, WalksTheChunksAndKeepsLoopsMarkersAndAutomation)
        Riff({Fmt(1, 1, 44100, 16), Chunk("otom", OtomBody(1, 3)), Chunk("data", Pcm16({1, 2, 3}))}), 0, 3, 1, 16,
        1, [](const CWave& w) { EXPECT_FALSE(w.m_Automation.IsActive()); }},
       {"extensible 24-bit becomes tag 1",
-       Riff({Chunk("fmt ", Bytes()
-                               .U16(0xFFFE).U16(1).U32(48000).U32(144000).U16(3).U16(24)
-                               .U16(22).U16(24).U32(4).U16(1)
-                               .Raw({0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71})),
+       Riff({Chunk("fmt ", test::ExtensibleFmtBody(1, 48000, 24, 1)),
              Chunk("data", Bytes().Raw({0, 0, 0x40, 0, 0, 0xC0}))}),
        0, 2, 1, 24, 1,
        [](const CWave& w) {

@@ -176,9 +176,7 @@ TEST(WavWrite, TheFormatChunkDescribesTheDataReallyWritten)
 TEST(WavWrite, AnExtensibleFileIsSavedAsPlainPcm)
 {
   test::TempDir dir;
-  Bytes fmt;
-  fmt.U16(0xFFFE).U16(1).U32(48000).U32(144000).U16(3).U16(24).U16(22).U16(24).U32(4).U16(1);
-  fmt.Raw({0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71});
+  const Bytes fmt = test::ExtensibleFmtBody(1, 48000, 24, 1);
   const std::string in = dir.File("ext.wav");
   ASSERT_TRUE(test::WriteFile(in, test::Riff({test::Chunk("fmt ", fmt),
                                                test::Chunk("data", Bytes().Raw({0, 0, 0x40, 0, 0, 0xC0}))})
