@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "tests/support/ByteFile.h"
@@ -114,6 +116,58 @@ inline void ExpectUnchanged(const CWave& wave, const char* what)
   EXPECT_TRUE(wave.m_Loops.HasLoops()) << what;
   EXPECT_TRUE(wave.m_Automation.IsActive()) << what;
   EXPECT_STREQ(wave.GetFileName(), "before.wav") << what;
+}
+
+// One row of a reader's table: the file, whether it is read and what the
+// container holds afterwards. A refused file must leave the container as
+// it was; a read one replaces loops, markers and automation (none of these
+// formats carries any) and keeps the extra chunks.
+struct ReaderCase {
+  const char* name;
+  Bytes file;
+  bool read;
+  int frames = 0, channels = 0, bits = 0, tag = 0, rate = 0;
+  std::function<void(const CWave&)> check = nullptr;
+};
+
+using StreamReader = std::function<bool(CWave&, FILE*)>;
+
+inline void RunReaderCase(const StreamReader& reader, const ReaderCase& c)
+{
+  CWave wave;
+  FillWithSomething(wave);
+  wave.AddChunk("VANE", "1.3.0.0", 8);
+  TempStream in(c.file);
+  EXPECT_EQ(reader(wave, in.Get()), c.read) << c.name;
+  EXPECT_EQ(wave.m_Chunks.GetCount(), 1) << c.name;
+  if (!c.read) {
+    ExpectUnchanged(wave, c.name);
+    return;
+  }
+  EXPECT_EQ(wave.GetFrameCount(), c.frames) << c.name;
+  EXPECT_EQ(wave.GetChannelCount(), c.channels) << c.name;
+  EXPECT_EQ(wave.GetBitsPerSample(), c.bits) << c.name;
+  EXPECT_EQ(wave.GetFormatTag(), c.tag) << c.name;
+  EXPECT_EQ(wave.GetSampleRate(), c.rate) << c.name;
+  EXPECT_EQ(wave.m_Markers.GetCount(), 0) << c.name;
+  EXPECT_FALSE(wave.m_Loops.HasLoops()) << c.name;
+  EXPECT_FALSE(wave.m_Automation.IsActive()) << c.name;
+  if (c.check)
+    c.check(wave);
+}
+
+// A path reader sets the name on success and leaves it on failure.
+inline void ExpectPathReaderSetsTheName(const std::function<bool(CWave&, const char*)>& reader, const Bytes& good)
+{
+  TempDir dir;
+  const std::string path = dir.File("sound");
+  ASSERT_TRUE(WriteFile(path, good.Data()));
+  CWave wave;
+  wave.SetFileName("before");
+  EXPECT_FALSE(reader(wave, dir.File("missing").c_str()));
+  EXPECT_STREQ(wave.GetFileName(), "before");
+  EXPECT_TRUE(reader(wave, path.c_str()));
+  EXPECT_STREQ(wave.GetFileName(), path.c_str());
 }
 
 }  // namespace test
