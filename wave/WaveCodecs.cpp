@@ -24,11 +24,33 @@ inline double Clip(float x)
   return x < -1.0f ? -1.0 : 0.0;
 }
 
+// A sample read and written again must keep its code: loading and saving
+// a file changes nothing. The 16-bit readers give v / 32767 rounded to
+// float, which can lie a hair below v, and truncation alone would then
+// write v - 1 on every save (for about half of all codes, again at each
+// save). A nudge of 1/256 of a step, away from zero, absorbs that float
+// rounding and moves no other value by more than the nudge itself.
+constexpr double kNudge = 1.0 / 256.0;
+
 inline uint8_t EncodeU8(float x) { return static_cast<uint8_t>(static_cast<int>(Clip(x) * 127.0 + 128.5)); }
 inline int8_t EncodeS8(float x) { return static_cast<int8_t>(static_cast<int>(Clip(x) * 127.0)); }
-inline int16_t EncodeS16(float x) { return static_cast<int16_t>(static_cast<int>(Clip(x) * 32767.0)); }
-inline uint16_t EncodeU16(float x) { return static_cast<uint16_t>(static_cast<int>(Clip(x) * 32767.0 + 32768.0)); }
-inline int32_t EncodeS32(float x) { return static_cast<int32_t>(Clip(x) * 2147483647.0); }
+inline int16_t EncodeS16(float x)
+{
+  const double y = Clip(x) * 32767.0;
+  return static_cast<int16_t>(static_cast<int>(y < 0.0 ? y - kNudge : y + kNudge));
+}
+inline uint16_t EncodeU16(float x)
+{
+  return static_cast<uint16_t>(static_cast<int>(Clip(x) * 32767.0 + 32768.0 + kNudge));
+}
+// The 24- and 32-bit readers divide by 2^31, so the writers multiply by
+// 2^31: with 2^31 - 1 every positive 24-bit sample would lose one step at
+// each save. The range stays symmetric, +-(2^31 - 1), as with 16 bits.
+inline int32_t EncodeS32(float x)
+{
+  const double y = Clip(x) * 2147483648.0;
+  return static_cast<int32_t>(std::clamp(y, -2147483647.0, 2147483647.0));
+}
 
 // value / 32767.0 rounded to float equals value x (1 / 32767.0) rounded to
 // float for every 16-bit value (the codec test checks all of them), and the

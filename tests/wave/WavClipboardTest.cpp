@@ -68,8 +68,8 @@ TEST_F(ClipboardTest, CopyEncodesEveryWidthAndClipsIntegers)
   const Case cases[] = {
       {"8-bit", 8, 1, Bytes().Raw({255, 1, 192})},
       {"16-bit", 16, 1, Bytes().I16(32767).I16(-32767).I16(16383)},
-      {"24-bit", 24, 1, Bytes().Raw({0xFF, 0xFF, 0x7F, 0x00, 0x00, 0x80, 0xFF, 0xFF, 0x3F})},
-      {"32-bit integer", 32, 1, Bytes().I32(INT32_MAX).I32(-INT32_MAX).I32(1073741823)},
+      {"24-bit", 24, 1, Bytes().Raw({0xFF, 0xFF, 0x7F, 0x00, 0x00, 0x80, 0x00, 0x00, 0x40})},
+      {"32-bit integer", 32, 1, Bytes().I32(INT32_MAX).I32(-INT32_MAX).I32(1 << 30)},
       {"32-bit float, not clipped", 32, 3, Bytes().F32(1.5f).F32(-3.0f).F32(0.5f)},
       {"64-bit float", 64, 3, Bytes().F64(1.5).F64(-3.0).F64(0.5)},
   };

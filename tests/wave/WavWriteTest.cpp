@@ -355,3 +355,57 @@ TEST(MarkerRegions, ReportsNoMarkerAndFailedRegions)
   EXPECT_TRUE(std::filesystem::exists(dir.File("late_M000.wav")));
   EXPECT_TRUE(std::filesystem::exists(dir.File("late_M001.wav")));
 }
+
+TEST(WavWrite, LoadingAndSavingKeepsEveryByte)
+{
+  // Files as another program writes them (with chunks this one does not
+  // keep): after a load and a save the sample data, loops and markers are
+  // byte for byte the same. The codes avoid only the most negative 8- and
+  // 16-bit ones, which lie below -1.0 and are clipped.
+  struct Case {
+    const char* name;
+    uint16_t tag, channels, bits;
+  };
+  const Case cases[] = {{"8-bit", 1, 1, 8},         {"16-bit", 1, 2, 16},        {"24-bit", 1, 2, 24},
+                        {"32-bit integer", 1, 1, 32}, {"32-bit float", 3, 2, 32}, {"64-bit float", 3, 1, 64}};
+  test::TempDir dir;
+  for (const Case& c : cases) {
+    const int frames = 3000;
+    const int width = c.bits / 8;
+    Bytes data;
+    uint32_t seed = 12345;
+    for (int i = 0; i < frames * c.channels; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      if (c.tag == 3 && c.bits == 32) {
+        data.F32(static_cast<float>(static_cast<int32_t>(seed) / 2147483648.0));
+      } else if (c.tag == 3) {
+        data.F64(static_cast<float>(static_cast<int32_t>(seed) / 2147483648.0));
+      } else {
+        uint32_t code = seed >> (32 - c.bits);
+        if (c.bits == 32)
+          code &= 0xFFFFFF00u;  // codes a float holds exactly
+        if (c.bits == 8 && code == 0)
+          code = 1;
+        if (c.bits == 16 && code == 0x8000)
+          code = 0x8001;
+        for (int b = 0; b < width; ++b)
+          data.U8(static_cast<uint8_t>(code >> (8 * b)));
+      }
+    }
+    const Bytes smpl = Bytes().U32(0).U32(0).U32(0).U32(60).U32(0).U32(0).U32(0).U32(1).U32(0)
+                           .U32(0).U32(0).U32(100).U32(200).U32(0).U32(0);
+    const Bytes cue = Bytes().U32(1).U32(1).U32(50).Id("data").U32(0).U32(0).U32(50);
+    const std::string in = dir.File("in.wav");
+    ASSERT_TRUE(test::WriteFile(in, test::Riff({test::Fmt(c.tag, c.channels, 44100, c.bits),
+                                                 test::Chunk("LIST", Bytes().Zeros(9)), test::Chunk("data", data),
+                                                 test::Chunk("smpl", smpl), test::Chunk("cue ", cue)})
+                                        .Data()));
+    CWave wave;
+    ASSERT_EQ(wave.ReadWav(in.c_str()), 0) << c.name;
+    const std::string out = dir.File("out.wav");
+    ASSERT_EQ(wave.WriteWav(out.c_str()), 0) << c.name;
+    const Bytes expected = test::Riff({test::Fmt(c.tag, c.channels, 44100, c.bits), test::Chunk("data", data),
+                                       test::Chunk("smpl", smpl), test::Chunk("cue ", cue)});
+    EXPECT_EQ(test::ReadFile(out), expected.Data()) << c.name;
+  }
+}
