@@ -75,7 +75,8 @@ public:
   explicit TempStream(const Bytes& bytes) : TempStream(bytes.Data()) {}
   explicit TempStream(const std::vector<uint8_t>& bytes) : TempStream()
   {
-    std::fwrite(bytes.data(), 1, bytes.size(), m_pFile);
+    if (!bytes.empty())
+      std::fwrite(bytes.data(), 1, bytes.size(), m_pFile);
     std::rewind(m_pFile);
   }
   ~TempStream() { std::fclose(m_pFile); }
