@@ -135,6 +135,7 @@ bool CWave::ReadAiff(FILE* fp)
     return false;
   staged.m_nFrames = static_cast<int32_t>(frames);
   if (frames > 0) {
+    waveio::CPagePopulator populate(staged.m_pSamples, static_cast<size_t>(staged.GetSampleCount()) * sizeof(float));
     switch (bits) {
     case 8:
       staged.ReadPcm8(fp, kSigned);

@@ -63,6 +63,7 @@ bool CWave::ReadAu(FILE* fp)
     return false;
   staged.m_nFrames = static_cast<int32_t>(frames);
   if (frames > 0) {
+    waveio::CPagePopulator populate(staged.m_pSamples, static_cast<size_t>(staged.GetSampleCount()) * sizeof(float));
     if (encoding == MuLaw)
       staged.ReadMuLaw(fp);
     else if (encoding == Linear8)

@@ -106,6 +106,7 @@ bool CWave::ReadIff(FILE* fp)
   staged.m_nFrames = static_cast<int32_t>(frames);
   // 16SV bodies are read least significant byte first.
   if (frames > 0) {
+    waveio::CPagePopulator populate(staged.m_pSamples, static_cast<size_t>(frames) * sizeof(float));
     if (bits == 8)
       staged.ReadPcm8(fp, kSigned);
     else

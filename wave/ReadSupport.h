@@ -39,4 +39,23 @@ bool ReadHead(const char* path, uint8_t* out, size_t n);
 // hold.
 int64_t FramesPresent(int64_t declaredFrames, int64_t availableBytes, int64_t frameBits);
 
+// Faults the pages of a freshly allocated sample block in on two helper
+// threads while the caller fills it from the front: the kernel's work of
+// providing an hour of fresh memory then runs beside the decoding instead
+// of inside it. The helpers only ask the kernel to map pages
+// (MADV_POPULATE_WRITE), which never changes their contents, and they are
+// joined by the destructor. Small blocks, and systems without the call,
+// get nothing.
+class CPagePopulator {
+public:
+  CPagePopulator(void* block, size_t bytes);
+  ~CPagePopulator();
+  CPagePopulator(const CPagePopulator&) = delete;
+  CPagePopulator& operator=(const CPagePopulator&) = delete;
+
+private:
+  struct State;
+  std::unique_ptr<State> m_pState;
+};
+
 }  // namespace waveio

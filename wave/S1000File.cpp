@@ -51,8 +51,10 @@ bool CWave::ReadS1000(FILE* fp)
   if (!staged.Alloc(frames, 1))
     return false;
   staged.m_nFrames = static_cast<int32_t>(frames);
-  if (frames > 0)
+  if (frames > 0) {
+    waveio::CPagePopulator populate(staged.m_pSamples, static_cast<size_t>(frames) * sizeof(float));
     staged.ReadPcm16(fp, kSigned, kLittleEndian);
+  }
   TakeSound(staged);
   return true;
 }

@@ -16,6 +16,10 @@ using waveio::IsId;
 namespace {
 
 constexpr int64_t kRiffLimit = UINT32_MAX;
+// Stream buffer of the WAV files: large enough that an hour of audio is
+// moved in a few thousand system calls rather than a few hundred thousand.
+constexpr size_t kFileBuffer = size_t{1} << 20;
+
 // Room kept below the RIFF limit for the header and fmt chunks, so that a
 // data chunk that fits leaves a file whose sizes all fit in 32 bits.
 constexpr int64_t kHeaderRoom = 64;
@@ -64,6 +68,7 @@ int CWave::ReadWav(const char* path)
   waveio::FilePtr fp = waveio::OpenForReading(path);
   if (!fp)
     return -1;
+  std::setvbuf(fp.get(), nullptr, _IOFBF, kFileBuffer);
   const int result = ReadWav(fp.get());
   if (result == 0)
     SetFileName(path);
@@ -169,8 +174,10 @@ bool CWave::ReadDataChunk(FILE* fp)
     return false;
   }
   m_nFrames = static_cast<int32_t>(frames);
-  if (frames > 0)
+  if (frames > 0) {
+    waveio::CPagePopulator populate(m_pSamples, static_cast<size_t>(GetSampleCount()) * sizeof(float));
     DecodeSamples(fp);
+  }
   leaveChunk();
   if (m_nFormatTag == CFmtChunk::kTagExtensible)
     m_nFormatTag = CFmtChunk::kTagPcm;
@@ -288,6 +295,7 @@ int CWave::WriteWav(const char* path)
   platform::CSafeFileWriter writer;
   if (!path || !writer.Open(path))
     return -1;
+  std::setvbuf(writer.GetFile(), nullptr, _IOFBF, kFileBuffer);
   if (!WriteWav(writer.GetFile()))
     return -1;
   return writer.Commit() ? 0 : -1;
@@ -313,6 +321,7 @@ bool CWave::WriteRangeWav(const char* path, int a, int b) const
   if (!writer.Open(path))
     return false;
   FILE* fp = writer.GetFile();
+  std::setvbuf(fp, nullptr, _IOFBF, kFileBuffer);
   platform::WriteId(fp, "RIFF");
   platform::WriteLE(fp, uint32_t{0});
   platform::WriteId(fp, "WAVE");

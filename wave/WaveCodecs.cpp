@@ -16,12 +16,13 @@ constexpr int64_t kBlockFrames = 512;
 constexpr size_t kMaxBlockBytes = kBlockFrames * CWave::kMaxChannels * sizeof(double);
 
 // Writers clip to [-1, 1] first; NaN, which has no place in the range,
-// becomes silence rather than an undefined integer conversion.
+// becomes silence rather than an undefined integer conversion. Written
+// without branches, so that noisy material costs no mispredictions and
+// the loops vectorize.
 inline double Clip(float x)
 {
-  if (x >= -1.0f)
-    return x <= 1.0f ? x : 1.0;
-  return x < -1.0f ? -1.0 : 0.0;
+  const double value = x == x ? x : 0.0;
+  return std::min(1.0, std::max(-1.0, value));
 }
 
 // A sample read and written again must keep its code: loading and saving
@@ -37,7 +38,7 @@ inline int8_t EncodeS8(float x) { return static_cast<int8_t>(static_cast<int>(Cl
 inline int16_t EncodeS16(float x)
 {
   const double y = Clip(x) * 32767.0;
-  return static_cast<int16_t>(static_cast<int>(y < 0.0 ? y - kNudge : y + kNudge));
+  return static_cast<int16_t>(static_cast<int>(y + std::copysign(kNudge, y)));
 }
 inline uint16_t EncodeU16(float x)
 {
