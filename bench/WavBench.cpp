@@ -70,7 +70,8 @@ bool MakeWav(const std::string& path)
       const double t = static_cast<double>(frame) / kRate;
       noise = noise * 1664525u + 1013904223u;
       const double left = 0.7 * std::sin(2 * M_PI * (100.0 + 10.0 * std::fmod(t, 60.0)) * t);
-      const double right = 0.5 * std::sin(2 * M_PI * 440.0 * t) + static_cast<int32_t>(noise) / 2147483648.0 * 0.05;
+      const double right =
+          0.5 * std::sin(2 * M_PI * 440.0 * t) + static_cast<int32_t>(noise) / 2147483648.0 * 0.05;
       platform::StoreLE(block.data() + 4 * i, static_cast<int16_t>(std::lround(left * 32767)));
       platform::StoreLE(block.data() + 4 * i + 2, static_cast<int16_t>(std::lround(right * 32767)));
     }
@@ -123,11 +124,11 @@ int64_t PeakMemory()
 
 void Row(const char* what, double ours, double sox, double goal)
 {
-  std::printf("%-6s ours %7.3f s   sox %7.3f s   ratio %5.2f   goal <= %.2f   %s\n", what, ours, sox, ours / sox,
-              goal, ours / sox <= goal ? "met" : "MISSED");
+  std::printf("%-6s ours %7.3f s   sox %7.3f s   ratio %5.2f   goal <= %.2f   %s\n", what, ours, sox,
+              ours / sox, goal, ours / sox <= goal ? "met" : "MISSED");
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -177,7 +178,8 @@ int main(int argc, char** argv)
     // Each load fills a new container, as opening a file does; freeing it
     // again is not part of the load.
     auto loaded = std::make_unique<CWave>();
-    keepBest(ourLoad, [&] { return loaded->ReadWav(input.c_str()) == 0 && loaded->GetFrameCount() == kFrames; });
+    keepBest(ourLoad,
+             [&] { return loaded->ReadWav(input.c_str()) == 0 && loaded->GetFrameCount() == kFrames; });
   }
   CWave wave;
   if (wave.ReadWav(input.c_str()) != 0) {
@@ -189,7 +191,8 @@ int main(int argc, char** argv)
     sync();
     // sox without dither (-D): the editor's writer does not dither either.
     keepBest(soxSave, [&] {
-      return RunSox({"-t", "f32", "-r", "44100", "-c", "2", raw, "-D", "-b", "16", "-e", "signed-integer", soxOutput});
+      return RunSox(
+          {"-t", "f32", "-r", "44100", "-c", "2", raw, "-D", "-b", "16", "-e", "signed-integer", soxOutput});
     });
     sync();
     keepBest(ourSave, [&] { return wave.WriteWav(ourOutput.c_str()) == 0; });

@@ -9,7 +9,7 @@ namespace {
 
 std::atomic<CClipboard*> g_pClipboard{nullptr};
 
-}  // namespace
+} // namespace
 
 void InstallClipboard(CClipboard* clipboard)
 {
@@ -50,4 +50,4 @@ void CMemoryClipboard::Clear()
   m_bHasData = false;
 }
 
-}  // namespace platform
+} // namespace platform

@@ -44,4 +44,4 @@ private:
   bool m_bHasData = false;
 };
 
-}  // namespace platform
+} // namespace platform

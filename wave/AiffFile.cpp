@@ -35,7 +35,7 @@ bool SkipRest(FILE* fp, uint32_t size, uint32_t used)
   return platform::SkipForward(fp, size - used) && SkipPad(fp, size);
 }
 
-}  // namespace
+} // namespace
 
 bool CWave::ReadBigEndian32(FILE* fp, uint32_t& value)
 {
@@ -89,8 +89,8 @@ bool CWave::ReadAiff(FILE* fp)
         return false;
       uint16_t exponent = 0;
       uint64_t mantissa = 0;
-      if (!ReadBigEndian16(fp, channels) || !ReadBigEndian32(fp, declaredFrames) || !ReadBigEndian16(fp, bits) ||
-          !ReadBigEndian16(fp, exponent) || !platform::ReadBE(fp, mantissa))
+      if (!ReadBigEndian16(fp, channels) || !ReadBigEndian32(fp, declaredFrames) ||
+          !ReadBigEndian16(fp, bits) || !ReadBigEndian16(fp, exponent) || !platform::ReadBE(fp, mantissa))
         break;
       rate = ExtendedToInteger(exponent, mantissa);
       haveCommon = true;
@@ -135,7 +135,8 @@ bool CWave::ReadAiff(FILE* fp)
     return false;
   staged.m_nFrames = static_cast<int32_t>(frames);
   if (frames > 0) {
-    waveio::CPagePopulator populate(staged.m_pSamples, static_cast<size_t>(staged.GetSampleCount()) * sizeof(float));
+    waveio::CPagePopulator populate(staged.m_pSamples,
+                                    static_cast<size_t>(staged.GetSampleCount()) * sizeof(float));
     switch (bits) {
     case 8:
       staged.ReadPcm8(fp, kSigned);

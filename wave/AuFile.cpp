@@ -14,7 +14,7 @@ constexpr uint32_t kUnknownSize = 0xFFFFFFFF;
 
 enum Encoding : uint32_t { MuLaw = 1, Linear8 = 2, Linear16 = 3 };
 
-}  // namespace
+} // namespace
 
 bool CWave::IsAu(const char* path)
 {
@@ -63,7 +63,8 @@ bool CWave::ReadAu(FILE* fp)
     return false;
   staged.m_nFrames = static_cast<int32_t>(frames);
   if (frames > 0) {
-    waveio::CPagePopulator populate(staged.m_pSamples, static_cast<size_t>(staged.GetSampleCount()) * sizeof(float));
+    waveio::CPagePopulator populate(staged.m_pSamples,
+                                    static_cast<size_t>(staged.GetSampleCount()) * sizeof(float));
     if (encoding == MuLaw)
       staged.ReadMuLaw(fp);
     else if (encoding == Linear8)

@@ -20,7 +20,7 @@ bool SkipRest(FILE* fp, uint32_t size, uint32_t used)
   return platform::SkipForward(fp, size - used) && SkipPad(fp, size);
 }
 
-}  // namespace
+} // namespace
 
 bool CWave::IsIff(const char* path)
 {
@@ -73,8 +73,8 @@ bool CWave::ReadIff(FILE* fp)
       uint16_t rate = 0;
       uint8_t octaves = 0, compression = 0;
       if (!ReadBigEndian32(fp, oneShot) || !ReadBigEndian32(fp, repeat) || !ReadBigEndian32(fp, perCycle) ||
-          !ReadBigEndian16(fp, rate) || !platform::ReadBE(fp, octaves) || !platform::ReadBE(fp, compression) ||
-          !ReadBigEndian32(fp, volume))
+          !ReadBigEndian16(fp, rate) || !platform::ReadBE(fp, octaves) ||
+          !platform::ReadBE(fp, compression) || !ReadBigEndian32(fp, volume))
         break;
       // Fibonacci-delta compressed bodies would load as noise.
       if (compression != 0)

@@ -40,7 +40,7 @@ constexpr size_t kPopulateAbove = size_t{64} << 20;
 constexpr uintptr_t kPopulateChunk = uintptr_t{16} << 20;
 constexpr int kPopulateThreads = 2;
 
-}  // namespace
+} // namespace
 
 struct CPagePopulator::State {
   std::atomic<uintptr_t> next;
@@ -90,4 +90,4 @@ CPagePopulator::~CPagePopulator()
     t.join();
 }
 
-}  // namespace waveio
+} // namespace waveio

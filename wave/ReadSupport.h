@@ -58,4 +58,4 @@ private:
   std::unique_ptr<State> m_pState;
 };
 
-}  // namespace waveio
+} // namespace waveio

@@ -14,7 +14,7 @@ constexpr size_t kFrameCountOffset = 26;
 constexpr size_t kMarkOffset = 134;
 constexpr size_t kRateOffset = 138;
 
-}  // namespace
+} // namespace
 
 bool CWave::IsS1000(const char* path)
 {

@@ -14,7 +14,7 @@ namespace {
 
 constexpr size_t kImageHeader = 48;
 
-}  // namespace
+} // namespace
 
 bool CWave::BuildWaveImage(int a, int b, std::vector<uint8_t>& image) const
 {

@@ -38,7 +38,7 @@ bool SkipChunk(FILE* fp)
   return platform::ReadLE(fp, size) && platform::SkipForward(fp, size) && SkipPad(fp, size);
 }
 
-}  // namespace
+} // namespace
 
 bool CWave::IsWav(const char* path)
 {

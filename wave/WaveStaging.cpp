@@ -57,7 +57,7 @@ void SwapLoops(CLoopChunk& a, CLoopChunk& b)
   std::swap(a.m_dwUnityNote, b.m_dwUnityNote);
 }
 
-}  // namespace
+} // namespace
 
 void CWave::BeginStaging(const CWave& target)
 {

@@ -44,7 +44,7 @@ bool ReadStream(CWave& wave, FILE* fp)
   return wave.ReadAiff(fp);
 }
 
-}  // namespace
+} // namespace
 
 TEST(Aiff, ReadsTheRateChannelsAndSamples)
 {
@@ -102,7 +102,8 @@ TEST(Aiff, RefusesFilesWithoutSoundOrWithFormatsItCannotDecode)
       {"17 channels", Form("AIFF", {Comm22050(17, 1, 16), Ssnd(Be16({1}))}), false},
       {"COMM too short", Form("AIFF", {ChunkBe("COMM", Bytes().Zeros(10)), Ssnd(Be16({1}))}), false},
       {"negative rate", Form("AIFF", {Comm(1, 1, 16, 0xC00D, 0xAC44000000000000), Ssnd(Be16({1}))}), false},
-      {"rate beyond 32 bits", Form("AIFF", {Comm(1, 1, 16, 0x4040, 0x8000000000000000), Ssnd(Be16({1}))}), false},
+      {"rate beyond 32 bits", Form("AIFF", {Comm(1, 1, 16, 0x4040, 0x8000000000000000), Ssnd(Be16({1}))}),
+       false},
       {"infinite rate", Form("AIFF", {Comm(1, 1, 16, 0x7FFF, 0x8000000000000000), Ssnd(Be16({1}))}), false},
       {"AIFC is another form", Form("AIFC", {Comm22050(1, 1, 16), Ssnd(Be16({1}))}), false},
       {"the file ends inside COMM", Form("AIFF", {Bytes().Id("COMM").U32Be(18).U16Be(1)}), false},

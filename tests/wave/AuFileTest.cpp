@@ -21,14 +21,15 @@ bool ReadStream(CWave& wave, FILE* fp)
   return wave.ReadAu(fp);
 }
 
-}  // namespace
+} // namespace
 
 TEST(Au, ReadsTheThreeEncodings)
 {
   const test::ReaderCase cases[] = {
       {"mono 8-bit, 1000 bytes", Header(1000, 2, 8000, 1).Zeros(1000), true, 1000, 1, 8, 1, 8000},
       {"stereo 16-bit, 4000 bytes", Header(4000, 3, 44100, 2).Zeros(4000), true, 1000, 2, 16, 1, 44100},
-      {"4 channels of 16 bits, 8000 bytes", Header(8000, 3, 48000, 4).Zeros(8000), true, 1000, 4, 16, 1, 48000},
+      {"4 channels of 16 bits, 8000 bytes", Header(8000, 3, 48000, 4).Zeros(8000), true, 1000, 4, 16, 1,
+       48000},
       {"16-bit big-endian values", Header(4, 3, 8000, 1).U16Be(0x7FFF).U16Be(0x8001), true, 2, 1, 16, 1, 8000,
        [](const CWave& w) {
          EXPECT_EQ(w.GetSample(0, 0), 1.0f);
@@ -43,9 +44,10 @@ TEST(Au, ReadsTheThreeEncodings)
        }},
       {"a data offset past the header", Header(2, 3, 8000, 1, 40).U16Be(100), true, 1, 1, 16, 1, 8000,
        [](const CWave& w) { EXPECT_FLOAT_EQ(w.GetSample(0, 0), 100.0f / 32767.0f); }},
-      {"an unknown size means to the end of the file", Header(0xFFFFFFFF, 3, 8000, 1).Zeros(10), true, 5, 1, 16, 1,
+      {"an unknown size means to the end of the file", Header(0xFFFFFFFF, 3, 8000, 1).Zeros(10), true, 5, 1,
+       16, 1, 8000},
+      {"a size past the end holds the bytes present", Header(100000, 2, 8000, 1).Zeros(10), true, 10, 1, 8, 1,
        8000},
-      {"a size past the end holds the bytes present", Header(100000, 2, 8000, 1).Zeros(10), true, 10, 1, 8, 1, 8000},
   };
   for (const test::ReaderCase& c : cases)
     test::RunReaderCase(ReadStream, c);

@@ -21,7 +21,7 @@ bool ReadStream(CWave& wave, FILE* fp)
   return wave.ReadS1000(fp);
 }
 
-}  // namespace
+} // namespace
 
 TEST(S1000, ReadsTheHeaderAndTheMonoSamples)
 {
@@ -31,8 +31,8 @@ TEST(S1000, ReadsTheHeaderAndTheMonoSamples)
          EXPECT_EQ(w.GetSample(0, 0), 1.0f);
          EXPECT_EQ(w.GetSample(1, 0), -1.0f);
        }},
-      {"more frames in the header than in the file", Header(0xFFFFFFFF, 44100).I16(5).I16(6), true, 2, 1, 16, 1,
-       44100},
+      {"more frames in the header than in the file", Header(0xFFFFFFFF, 44100).I16(5).I16(6), true, 2, 1, 16,
+       1, 44100},
       {"a header alone", Header(10, 44100), true, 0, 1, 16, 1, 44100},
       {"fewer than 150 bytes", Bytes().Zeros(149), false},
   };
@@ -64,5 +64,6 @@ TEST(S1000, ProbeChecksItsFourMarks)
   }
   ASSERT_TRUE(test::WriteFile(path, bytes));
   EXPECT_FALSE(CWave::IsS1000(path.c_str())) << "byte 15 is not 0x80";
-  test::ExpectPathReaderSetsTheName([](CWave& w, const char* p) { return w.ReadS1000(p); }, Header(1, 8000).I16(1));
+  test::ExpectPathReaderSetsTheName([](CWave& w, const char* p) { return w.ReadS1000(p); },
+                                    Header(1, 8000).I16(1));
 }

@@ -75,8 +75,8 @@ std::vector<float> SoxDecode(const std::string& file, const std::string& raw)
 // How our decode of a sample relates to sox's.
 struct Relation {
   enum Kind { Codes, Near } kind;
-  double soxScale = 0, ourScale = 0;  // Codes: sox x soxScale == ours x ourScale, an integer
-  double tolerance = 0;               // Near: |sox - ours| <= tolerance
+  double soxScale = 0, ourScale = 0; // Codes: sox x soxScale == ours x ourScale, an integer
+  double tolerance = 0;              // Near: |sox - ours| <= tolerance
 };
 
 Relation Codes(double soxScale, double ourScale)
@@ -146,32 +146,61 @@ bool Load(CWave& wave, Reader reader, const std::string& path)
 
 struct SoxCase {
   const char* name;
-  std::vector<std::string> format;  // sox's output options
+  std::vector<std::string> format; // sox's output options
   const char* extension;
   Reader reader;
   int channels, rate, bits, tag;
   Relation relation;
 };
 
-}  // namespace
+} // namespace
 
 TEST(SoxFiles, SoxMadeFilesLoadAsSoxDecodesThemAndSaveReadably)
 {
   ASSERT_TRUE(RunSox({"--version"})) << "sox is installed by tools/install-deps";
-  const Relation pcm16 = Codes(32768.0, 32767.0);  // ours: value / 32767
+  const Relation pcm16 = Codes(32768.0, 32767.0); // ours: value / 32767
   const Relation exact24 = Codes(8388608.0, 8388608.0);
-  const Relation signed8 = Codes(128.0, 127.5);  // ours: value / 127.5
+  const Relation signed8 = Codes(128.0, 127.5); // ours: value / 127.5
   const Relation oneRounding = Near(1.2e-7);
   const SoxCase cases[] = {
-      {"WAV 8-bit", {"-b", "8", "-e", "unsigned-integer"}, "wav", Reader::Wav, 1, 22050, 8, 1,
-       Codes(128.0, 127.0)},  // ours: (byte - 128) / 127
+      {"WAV 8-bit",
+       {"-b", "8", "-e", "unsigned-integer"},
+       "wav",
+       Reader::Wav,
+       1,
+       22050,
+       8,
+       1,
+       Codes(128.0, 127.0)}, // ours: (byte - 128) / 127
       {"WAV 16-bit", {"-b", "16", "-e", "signed-integer"}, "wav", Reader::Wav, 2, 44100, 16, 1, pcm16},
       {"WAV 24-bit", {"-t", "wavpcm", "-b", "24"}, "wav", Reader::Wav, 2, 48000, 24, 1, exact24},
-      {"WAV 32-bit PCM", {"-t", "wavpcm", "-b", "32", "-e", "signed-integer"}, "wav", Reader::Wav, 1, 48000, 32, 1,
+      {"WAV 32-bit PCM",
+       {"-t", "wavpcm", "-b", "32", "-e", "signed-integer"},
+       "wav",
+       Reader::Wav,
+       1,
+       48000,
+       32,
+       1,
        oneRounding},
-      {"WAV 32-bit PCM, extensible", {"-b", "32", "-e", "signed-integer"}, "wav", Reader::Wav, 1, 48000, 32, 1,
+      {"WAV 32-bit PCM, extensible",
+       {"-b", "32", "-e", "signed-integer"},
+       "wav",
+       Reader::Wav,
+       1,
+       48000,
+       32,
+       1,
        oneRounding},
-      {"WAV 32-bit float", {"-b", "32", "-e", "floating-point"}, "wav", Reader::Wav, 2, 44100, 32, 3, oneRounding},
+      {"WAV 32-bit float",
+       {"-b", "32", "-e", "floating-point"},
+       "wav",
+       Reader::Wav,
+       2,
+       44100,
+       32,
+       3,
+       oneRounding},
       {"WAV A-law", {"-e", "a-law"}, "wav", Reader::Wav, 1, 8000, 8, 6, pcm16},
       {"WAV mu-law", {"-e", "mu-law"}, "wav", Reader::Wav, 1, 8000, 8, 7, pcm16},
       {"WAV extensible 24-bit", {"-b", "24"}, "wav", Reader::Wav, 2, 96000, 24, 1, exact24},
@@ -191,7 +220,8 @@ TEST(SoxFiles, SoxMadeFilesLoadAsSoxDecodesThemAndSaveReadably)
     const std::string file = dir.File(std::string("ref.") + c.extension);
     std::vector<std::string> make = {"-n", "-r", std::to_string(c.rate), "-c", std::to_string(c.channels)};
     make.insert(make.end(), c.format.begin(), c.format.end());
-    make.insert(make.end(), {file, "synth", "0.3", "sine", "200-5000", "sine", "300", "square", "77", "gain", "-3"});
+    make.insert(make.end(),
+                {file, "synth", "0.3", "sine", "200-5000", "sine", "300", "square", "77", "gain", "-3"});
     ASSERT_TRUE(RunSox(make));
 
     CWave wave;

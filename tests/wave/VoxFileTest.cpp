@@ -13,7 +13,7 @@ bool ReadStream(CWave& wave, FILE* fp)
   return wave.ReadVox(fp);
 }
 
-}  // namespace
+} // namespace
 
 TEST(Vox, TheWholeFileIsAdpcmAt8000Hz)
 {

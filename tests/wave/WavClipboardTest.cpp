@@ -36,7 +36,7 @@ std::vector<uint8_t> Clip(platform::CMemoryClipboard& clipboard)
   return bytes;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(ClipboardTest, CopyWritesTheHeaderAndTheRangeUpToButNotIncludingItsEnd)
 {
@@ -151,7 +151,8 @@ TEST_F(ClipboardTest, PasteChecksEveryOffsetAndSizeAndChangesNothingOnFailure)
     int frames;
   };
   Bytes extensible;
-  extensible.Id("RIFF").U32(0).Id("WAVE").Append(test::Chunk("fmt ", test::ExtensibleFmtBody(1, 8000, 16, 1)));
+  extensible.Id("RIFF").U32(0).Id("WAVE").Append(
+      test::Chunk("fmt ", test::ExtensibleFmtBody(1, 8000, 16, 1)));
   extensible.Id("data").U32(2).I16(100);
   Bytes withList = Header(1, 1, 8000, 16, 4);
   withList.I16(1).I16(2);
@@ -171,11 +172,11 @@ TEST_F(ClipboardTest, PasteChecksEveryOffsetAndSizeAndChangesNothingOnFailure)
       {"16-bit float has no decoder", Header(3, 1, 8000, 16, 4).Zeros(4), false, 0},
       {"not RIFF", Bytes().Id("RIFX").U32(40).Id("WAVE").Zeros(40), false, 0},
       {"not WAVE", Bytes().Id("RIFF").U32(40).Id("WAVF").Zeros(40), false, 0},
-      {"fmt size past the end", Bytes().Id("RIFF").U32(40).Id("WAVE").Id("fmt ").U32(0x7FFFFFFF).U16(1), false,
-       0},
+      {"fmt size past the end", Bytes().Id("RIFF").U32(40).Id("WAVE").Id("fmt ").U32(0x7FFFFFFF).U16(1),
+       false, 0},
       {"no data chunk", Bytes().Id("RIFF").U32(0).Id("WAVE").Append(test::Fmt(1, 1, 8000, 16)), false, 0},
-      {"no fmt chunk", Bytes().Id("RIFF").U32(0).Id("WAVE").Append(test::Chunk("data", Bytes().I16(1))), false,
-       0},
+      {"no fmt chunk", Bytes().Id("RIFF").U32(0).Id("WAVE").Append(test::Chunk("data", Bytes().I16(1))),
+       false, 0},
       {"eleven bytes", Bytes().Id("RIFF").U32(0).Raw({'W', 'A', 'V'}), false, 0},
       {"nothing", Bytes(), false, 0},
   };

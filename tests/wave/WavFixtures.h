@@ -157,7 +157,8 @@ inline void RunReaderCase(const StreamReader& reader, const ReaderCase& c)
 }
 
 // A path reader sets the name on success and leaves it on failure.
-inline void ExpectPathReaderSetsTheName(const std::function<bool(CWave&, const char*)>& reader, const Bytes& good)
+inline void ExpectPathReaderSetsTheName(const std::function<bool(CWave&, const char*)>& reader,
+                                        const Bytes& good)
 {
   TempDir dir;
   const std::string path = dir.File("sound");
@@ -170,4 +171,4 @@ inline void ExpectPathReaderSetsTheName(const std::function<bool(CWave&, const c
   EXPECT_STREQ(wave.GetFileName(), path.c_str());
 }
 
-}  // namespace test
+} // namespace test

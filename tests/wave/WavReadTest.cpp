@@ -84,7 +84,7 @@ void RunReadCase(const ReadCase& c)
     c.check(wave);
 }
 
-}  // namespace
+} // namespace
 
 TEST(WavRead, ReadsEveryDecodableFormat)
 {
@@ -103,8 +103,8 @@ TEST(WavRead, ReadsEveryDecodableFormat)
   Bytes adpcm;
   adpcm.Raw({0x77, 0x00});
   const ReadCase cases[] = {
-      {"16-bit stereo", Riff({Fmt(1, 2, 44100, 16), Chunk("data", Pcm16({32767, -32768, 0, 16383}))}), 0, 2, 2,
-       16, 1,
+      {"16-bit stereo", Riff({Fmt(1, 2, 44100, 16), Chunk("data", Pcm16({32767, -32768, 0, 16383}))}), 0, 2,
+       2, 16, 1,
        [](const CWave& w) {
          EXPECT_EQ(w.GetSample(0, 0), 1.0f);
          EXPECT_FLOAT_EQ(w.GetSample(0, 1), -32768.0f / 32767.0f);
@@ -234,17 +234,18 @@ TEST(WavRead, BoundsEverySizeByTheBytesReallyThere)
 {
   const ReadCase cases[] = {
       {"data size past the end: the frames present, the partial last frame completed with silence",
-       Riff({Fmt(1, 2, 44100, 16), test::ChunkWithSize("data", 1000, Pcm16({100, 200, 300}))}), 0, 2, 2, 16, 1,
+       Riff({Fmt(1, 2, 44100, 16), test::ChunkWithSize("data", 1000, Pcm16({100, 200, 300}))}), 0, 2, 2, 16,
+       1,
        [](const CWave& w) {
          EXPECT_FLOAT_EQ(w.GetSample(1, 0), 300.0f / 32767.0f);
          EXPECT_EQ(w.GetSample(1, 1), 0.0f);
        }},
       {"data size of 2^31 or more is clamped to the file",
-       Riff({Fmt(1, 1, 44100, 16), test::ChunkWithSize("data", 0xFFFFFFF0, Pcm16({1, 2, 3, 4}))}), 0, 4, 1, 16,
-       1},
+       Riff({Fmt(1, 1, 44100, 16), test::ChunkWithSize("data", 0xFFFFFFF0, Pcm16({1, 2, 3, 4}))}), 0, 4, 1,
+       16, 1},
       {"a 2^31-byte data chunk of 16 channels of doubles holds the one frame present",
-       Riff({Fmt(3, 16, 44100, 64), test::ChunkWithSize("data", 0x80000000, Bytes().Zeros(128))}), 0, 1, 16, 64,
-       3},
+       Riff({Fmt(3, 16, 44100, 64), test::ChunkWithSize("data", 0x80000000, Bytes().Zeros(128))}), 0, 1, 16,
+       64, 3},
   };
   for (const ReadCase& c : cases)
     RunReadCase(c);

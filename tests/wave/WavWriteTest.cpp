@@ -67,7 +67,7 @@ size_t FilesIn(const std::string& folder)
   return n;
 }
 
-}  // namespace
+} // namespace
 
 TEST(WavWrite, WritesTheChunksInOrderWithTheRiffSize)
 {
@@ -93,8 +93,8 @@ TEST(WavWrite, WritesTheChunksInOrderWithTheRiffSize)
   head.Id("data").U32(16).I16(16383).I16(0).Zeros(8).I16(0).I16(-32767);
   ASSERT_GE(file.size(), head.Size());
   EXPECT_EQ(std::vector<uint8_t>(file.begin(), file.begin() + static_cast<long>(head.Size())), head.Data());
-  const std::vector<std::pair<std::string, uint32_t>> expected = {
-      {"fmt ", 16}, {"data", 16}, {"smpl", 60}, {"cue ", 28}, {"otom", 92}, {"VANE", 32}};
+  const std::vector<std::pair<std::string, uint32_t>> expected = {{"fmt ", 16}, {"data", 16}, {"smpl", 60},
+                                                                  {"cue ", 28}, {"otom", 92}, {"VANE", 32}};
   EXPECT_EQ(ChunksOf(file), expected);
   EXPECT_EQ(FilesIn(dir.Path()), 1u) << "no temporary file is left behind";
 }
@@ -144,10 +144,18 @@ TEST(WavWrite, TheFormatChunkDescribesTheDataReallyWritten)
     uint16_t writtenTag, writtenBits;
   };
   const Case cases[] = {
-      {"8-bit PCM", 8, 1, 1, 8},           {"16-bit PCM", 16, 1, 1, 16},     {"24-bit PCM", 24, 1, 1, 24},
-      {"32-bit PCM", 32, 1, 1, 32},        {"32-bit float", 32, 3, 3, 32},   {"64-bit float", 64, 3, 3, 64},
-      {"A-law", 8, 6, 1, 16},              {"mu-law", 8, 7, 1, 16},          {"Dialogic ADPCM", 4, 2, 1, 16},
-      {"64 bits tagged PCM", 64, 1, 3, 64}, {"8 bits tagged float", 8, 3, 1, 8}, {"16 bits tagged float", 16, 3, 1, 16},
+      {"8-bit PCM", 8, 1, 1, 8},
+      {"16-bit PCM", 16, 1, 1, 16},
+      {"24-bit PCM", 24, 1, 1, 24},
+      {"32-bit PCM", 32, 1, 1, 32},
+      {"32-bit float", 32, 3, 3, 32},
+      {"64-bit float", 64, 3, 3, 64},
+      {"A-law", 8, 6, 1, 16},
+      {"mu-law", 8, 7, 1, 16},
+      {"Dialogic ADPCM", 4, 2, 1, 16},
+      {"64 bits tagged PCM", 64, 1, 3, 64},
+      {"8 bits tagged float", 8, 3, 1, 8},
+      {"16 bits tagged float", 16, 3, 1, 16},
   };
   test::TempDir dir;
   for (const Case& c : cases) {
@@ -178,9 +186,9 @@ TEST(WavWrite, AnExtensibleFileIsSavedAsPlainPcm)
   test::TempDir dir;
   const Bytes fmt = test::ExtensibleFmtBody(1, 48000, 24, 1);
   const std::string in = dir.File("ext.wav");
-  ASSERT_TRUE(test::WriteFile(in, test::Riff({test::Chunk("fmt ", fmt),
-                                               test::Chunk("data", Bytes().Raw({0, 0, 0x40, 0, 0, 0xC0}))})
-                                      .Data()));
+  ASSERT_TRUE(test::WriteFile(
+      in, test::Riff({test::Chunk("fmt ", fmt), test::Chunk("data", Bytes().Raw({0, 0, 0x40, 0, 0, 0xC0}))})
+              .Data()));
   CWave wave;
   ASSERT_EQ(wave.ReadWav(in.c_str()), 0);
   const std::string out = dir.File("plain.wav");
@@ -366,7 +374,7 @@ TEST(WavWrite, LoadingAndSavingKeepsEveryByte)
     const char* name;
     uint16_t tag, channels, bits;
   };
-  const Case cases[] = {{"8-bit", 1, 1, 8},         {"16-bit", 1, 2, 16},        {"24-bit", 1, 2, 24},
+  const Case cases[] = {{"8-bit", 1, 1, 8},           {"16-bit", 1, 2, 16},       {"24-bit", 1, 2, 24},
                         {"32-bit integer", 1, 1, 32}, {"32-bit float", 3, 2, 32}, {"64-bit float", 3, 1, 64}};
   test::TempDir dir;
   for (const Case& c : cases) {
@@ -383,7 +391,7 @@ TEST(WavWrite, LoadingAndSavingKeepsEveryByte)
       } else {
         uint32_t code = seed >> (32 - c.bits);
         if (c.bits == 32)
-          code &= 0xFFFFFF00u;  // codes a float holds exactly
+          code &= 0xFFFFFF00u; // codes a float holds exactly
         if (c.bits == 8 && code == 0)
           code = 1;
         if (c.bits == 16 && code == 0x8000)
@@ -392,14 +400,28 @@ TEST(WavWrite, LoadingAndSavingKeepsEveryByte)
           data.U8(static_cast<uint8_t>(code >> (8 * b)));
       }
     }
-    const Bytes smpl = Bytes().U32(0).U32(0).U32(0).U32(60).U32(0).U32(0).U32(0).U32(1).U32(0)
-                           .U32(0).U32(0).U32(100).U32(200).U32(0).U32(0);
+    const Bytes smpl = Bytes()
+                           .U32(0)
+                           .U32(0)
+                           .U32(0)
+                           .U32(60)
+                           .U32(0)
+                           .U32(0)
+                           .U32(0)
+                           .U32(1)
+                           .U32(0)
+                           .U32(0)
+                           .U32(0)
+                           .U32(100)
+                           .U32(200)
+                           .U32(0)
+                           .U32(0);
     const Bytes cue = Bytes().U32(1).U32(1).U32(50).Id("data").U32(0).U32(0).U32(50);
     const std::string in = dir.File("in.wav");
-    ASSERT_TRUE(test::WriteFile(in, test::Riff({test::Fmt(c.tag, c.channels, 44100, c.bits),
-                                                 test::Chunk("LIST", Bytes().Zeros(9)), test::Chunk("data", data),
-                                                 test::Chunk("smpl", smpl), test::Chunk("cue ", cue)})
-                                        .Data()));
+    ASSERT_TRUE(test::WriteFile(
+        in, test::Riff({test::Fmt(c.tag, c.channels, 44100, c.bits), test::Chunk("LIST", Bytes().Zeros(9)),
+                        test::Chunk("data", data), test::Chunk("smpl", smpl), test::Chunk("cue ", cue)})
+                .Data()));
     CWave wave;
     ASSERT_EQ(wave.ReadWav(in.c_str()), 0) << c.name;
     const std::string out = dir.File("out.wav");
