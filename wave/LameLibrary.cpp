@@ -78,7 +78,7 @@ int QualityOf(const BeConfig& config)
   return config.nPreset == BeConfig::kPresetHighQuality ? kHighQuality : -1;
 }
 
-} // namespace
+}  // namespace
 
 int CLameLibrary::Load()
 {
@@ -134,7 +134,7 @@ BeResult CLameLibrary::BeInitStream(const BeConfig& config, uint32_t& framesPerC
   m_Api.lame_set_in_samplerate(gf, static_cast<int>(config.dwSampleRate));
   m_Api.lame_set_out_samplerate(gf, static_cast<int>(config.dwReSampleRate));
   m_Api.lame_set_num_channels(gf, made->nChannels);
-  m_Api.lame_set_mode(gf, config.nMode); // the record's modes are the library's
+  m_Api.lame_set_mode(gf, config.nMode);  // the record's modes are the library's
   m_Api.lame_set_brate(gf, static_cast<int>(config.dwBitrate));
   m_Api.lame_set_VBR(gf, kLameVbrOff);
   const int quality = QualityOf(config);

@@ -21,8 +21,8 @@
 // Results of the stream calls.
 enum BeResult : uint32_t {
   kBeOk = 0,
-  kBeInvalidFormat = 1,           // not a LAME configuration record
-  kBeInvalidFormatParameters = 2, // the library refused the settings
+  kBeInvalidFormat = 1,            // not a LAME configuration record
+  kBeInvalidFormatParameters = 2,  // the library refused the settings
   kBeInvalidHandle = 4,
   kBeBufferTooSmall = 5,
   kBeEncodingFailed = 6,
@@ -46,10 +46,10 @@ struct BeConfig {
   uint32_t dwConfig = kConfigLame;
   uint32_t dwStructVersion = 1;
   uint32_t dwStructSize = 331;
-  uint32_t dwSampleRate = 0;   // input rate
-  uint32_t dwReSampleRate = 0; // output rate, 0: the library decides
+  uint32_t dwSampleRate = 0;    // input rate
+  uint32_t dwReSampleRate = 0;  // output rate, 0: the library decides
   int32_t nMode = kBeModeJointStereo;
-  uint32_t dwBitrate = 128; // kbit/s
+  uint32_t dwBitrate = 128;  // kbit/s
   uint32_t dwMaxBitrate = 0;
   int32_t nPreset = kPresetHighQuality;
   uint32_t dwMpegVersion = 1;
@@ -59,12 +59,12 @@ struct BeConfig {
   bool bCRC = false;
   bool bCopyright = false;
   bool bOriginal = true;
-  bool bWriteVBRHeader = false; // the info frame that records delay and padding
+  bool bWriteVBRHeader = false;  // the info frame that records delay and padding
   bool bEnableVBR = false;
   int32_t nVBRQuality = 0;
   uint32_t dwVbrAbr_bps = 0;
   int32_t nVbrMethod = 0;
-  bool bNoRes = true; // no bit reservoir
+  bool bNoRes = true;  // no bit reservoir
   bool bStrictIso = false;
   // Explicit quality: low byte the value, high byte its complement;
   // anything else leaves the quality to the preset.
@@ -72,7 +72,7 @@ struct BeConfig {
 };
 
 struct BeVersionInfo {
-  std::string strLibrary; // the library's own version text
+  std::string strLibrary;  // the library's own version text
 };
 
 // One open encoder stream; opaque to callers.
@@ -146,5 +146,5 @@ public:
 
 private:
   platform::CDynamicLibrary m_Library;
-  LameFunctions m_Api = {}; // valid while the library is loaded
+  LameFunctions m_Api = {};  // valid while the library is loaded
 };

@@ -12,7 +12,7 @@ namespace {
 
 BeConfig MakeConfig(const CWave& wave, uint32_t bitrate)
 {
-  BeConfig config; // the record's defaults are the export's settings
+  BeConfig config;  // the record's defaults are the export's settings
   config.dwSampleRate = static_cast<uint32_t>(wave.GetSampleRate() > 0 ? wave.GetSampleRate() : 0);
   config.nMode = wave.GetChannelCount() == 2 ? kBeModeJointStereo : kBeModeMono;
   config.dwBitrate = bitrate;
@@ -24,7 +24,7 @@ BeConfig MakeConfig(const CWave& wave, uint32_t bitrate)
 
 int16_t ToPcm16(float x)
 {
-  if (!(x == x)) // NaN
+  if (!(x == x))  // NaN
     return 0;
   if (x > 1.0f)
     x = 1.0f;
@@ -57,7 +57,7 @@ bool WriteAll(FILE* fp, const uint8_t* bytes, uint32_t count)
   return count == 0 || std::fwrite(bytes, 1, count, fp) == count;
 }
 
-} // namespace
+}  // namespace
 
 CMP3Encoder::~CMP3Encoder()
 {

@@ -43,6 +43,6 @@ public:
   int Encode(const char* path, CWave* wave);
 
   // --- Fields ---------------------------------------------------------
-  uint32_t m_nBitrate = 128; // kbit/s
+  uint32_t m_nBitrate = 128;  // kbit/s
   ProgressCallback m_Progress;
 };

@@ -50,7 +50,7 @@ struct VorbisFileApi {
   int (*ov_clear)(OggVorbisFileBlock* vf);
 };
 
-constexpr long kOvHole = -3; // a gap in the data: reported once, reading goes on
+constexpr long kOvHole = -3;  // a gap in the data: reported once, reading goes on
 constexpr int kBlockBytes = 4096;
 // A run of gaps this long without any data means the stream makes no
 // progress; reading stops there.
@@ -91,7 +91,7 @@ long TellSource(void* source)
   return std::ftell(static_cast<FILE*>(source));
 }
 
-} // namespace
+}  // namespace
 
 COggVorbisReader::~COggVorbisReader()
 {
@@ -141,7 +141,7 @@ int COggVorbisReader::Read(const char* path, CWave* wave)
 
   char block[kBlockBytes];
   const int64_t capacity = wave->GetSampleCount();
-  int64_t stored = 0; // values decoded so far
+  int64_t stored = 0;  // values decoded so far
   int holes = 0;
   for (;;) {
     int section = 0;

@@ -20,10 +20,10 @@ public:
 
   // Results of Read.
   static constexpr int kOk = 0;
-  static constexpr int kLibraryMissing = -1; // not loadable, or a function missing
+  static constexpr int kLibraryMissing = -1;  // not loadable, or a function missing
   static constexpr int kFileNotOpened = -2;
   static constexpr int kNotOggVorbis = -3;
-  static constexpr int kNoContainer = -4; // no container, or it cannot be created
+  static constexpr int kNoContainer = -4;  // no container, or it cannot be created
 
   COggVorbisReader() = default;
   ~COggVorbisReader();

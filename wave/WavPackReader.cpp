@@ -1,5 +1,6 @@
 #include "wave/WavPackReader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -10,7 +11,7 @@
 namespace {
 
 // The parts of libwavpack's interface this reader uses.
-struct WavpackContext; // opaque
+struct WavpackContext;  // opaque
 
 struct WavPackApi {
   uint32_t (*WavpackGetLibraryVersion)();
@@ -24,10 +25,10 @@ struct WavPackApi {
   WavpackContext* (*WavpackCloseFile)(WavpackContext* context);
 };
 
-constexpr int kModeFloat = 0x8;          // the samples are 32-bit floats
-constexpr uint32_t kUnknownLength = ~0u; // the library's "length not known"
+constexpr int kModeFloat = 0x8;           // the samples are 32-bit floats
+constexpr uint32_t kUnknownLength = ~0u;  // the library's "length not known"
 constexpr int kBlockValues = 1024;
-constexpr int kErrorTextBytes = 80; // the library writes at most 80 bytes
+constexpr int kErrorTextBytes = 80;  // the library writes at most 80 bytes
 
 bool ResolveApi(const platform::CDynamicLibrary& library, WavPackApi& api)
 {
@@ -59,33 +60,40 @@ int ContainerBits(int bits)
   return bits;
 }
 
-// One unpacked value as a float sample, by the file's bit width. Values are
+// Unpacked values as float samples, by the file's bit width. Values are
 // right-aligned in the width of the container: 12 bits arrive as 16-bit
-// values, 20 bits as 24-bit ones.
-float Convert(int32_t v, int bits, bool isFloat)
+// values, 20 bits as 24-bit ones. Other widths convert nothing.
+void Convert(const int32_t* in, float* out, size_t count, int bits, bool isFloat)
 {
   switch (bits) {
   case 8:
-    return static_cast<float>(v / 128.0);
+    for (size_t i = 0; i < count; ++i)
+      out[i] = static_cast<float>(in[i] / 128.0);
+    break;
   case 12:
   case 16:
-    return static_cast<float>(v / 32767.5);
+    for (size_t i = 0; i < count; ++i)
+      out[i] = static_cast<float>(in[i] / 32767.5);
+    break;
   case 20:
   case 24:
-    return static_cast<float>(v / 32767.5 / 256.0);
+    for (size_t i = 0; i < count; ++i)
+      out[i] = static_cast<float>(in[i] / 32767.5 / 256.0);
+    break;
   case 32:
     if (isFloat) {
-      float f;
-      std::memcpy(&f, &v, sizeof f);
-      return f;
+      std::memcpy(out, in, count * sizeof(float));  // the values' bits are the floats
+      break;
     }
-    return static_cast<float>(v / 32767.5 / 32767.5 / 2.0);
+    for (size_t i = 0; i < count; ++i)
+      out[i] = static_cast<float>(in[i] / 32767.5 / 32767.5 / 2.0);
+    break;
   default:
-    return 0.0f;
+    break;
   }
 }
 
-} // namespace
+}  // namespace
 
 int CWavPackReader::Load(const char* path, CWave* wave)
 {
@@ -132,9 +140,11 @@ int CWavPackReader::Load(const char* path, CWave* wave)
       unpacked = framesPerBlock;
     if (m_Progress && frames > 0)
       m_Progress.Report(static_cast<float>(static_cast<double>(done) / static_cast<double>(frames)));
-    for (uint32_t f = 0; f < unpacked && done < frames; ++f, ++done)
-      for (int c = 0; c < channels; ++c)
-        wave->m_pSamples[done * channels + c] = Convert(block[f * channels + c], bits, isFloat);
+    const int64_t stored = std::min<int64_t>(unpacked, frames - done);
+    if (stored > 0)
+      Convert(block, wave->m_pSamples + done * channels, static_cast<size_t>(stored * channels), bits,
+              isFloat);
+    done += stored;
   }
 
   if (isFloat)

@@ -20,9 +20,9 @@ public:
 
   // Results of Load.
   static constexpr int kOk = 0;
-  static constexpr int kLibraryMissing = -1; // not loadable, or a function missing
-  static constexpr int kNotOpened = -3;      // the library cannot open the file
-  static constexpr int kNoContainer = -4;    // no container, or it cannot be created
+  static constexpr int kLibraryMissing = -1;  // not loadable, or a function missing
+  static constexpr int kNotOpened = -3;       // the library cannot open the file
+  static constexpr int kNoContainer = -4;     // no container, or it cannot be created
 
   CWavPackReader() = default;
   ~CWavPackReader() = default;

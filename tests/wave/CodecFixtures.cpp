@@ -58,7 +58,7 @@ bool ParseWav(const std::vector<uint8_t>& b, WavLayout& w)
       const int blockAlign = Le16(b, body + 12);
       w.bits = Le16(b, body + 14);
       if (w.tag == 0xFFFE && size >= 40)
-        w.tag = Le16(b, body + 24); // the sub-format's first two bytes
+        w.tag = Le16(b, body + 24);  // the sub-format's first two bytes
       if (w.channels <= 0)
         return false;
       w.bytesPerSample = blockAlign / w.channels;
@@ -88,7 +88,7 @@ int32_t LoadInt(const uint8_t* p, int bytes)
   }
 }
 
-} // namespace
+}  // namespace
 
 Pcm MakeSignal(int64_t frames, int channels, int rate)
 {
@@ -292,4 +292,4 @@ double SnrDb(const std::vector<double>& ref, const std::vector<double>& test, in
   return 10.0 * std::log10(energy / error);
 }
 
-} // namespace test
+}  // namespace test

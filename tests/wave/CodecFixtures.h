@@ -17,7 +17,7 @@ namespace test {
 struct Pcm {
   int channels = 1;
   int rate = 44100;
-  int bits = 16; // 8, 12, 16, 20, 24, 32
+  int bits = 16;  // 8, 12, 16, 20, 24, 32
   bool isFloat = false;
   std::vector<double> samples;
 
@@ -59,4 +59,4 @@ int BestLag(const std::vector<double>& ref, const std::vector<double>& test, int
 double SnrDb(const std::vector<double>& ref, const std::vector<double>& test, int channels, int lag,
              int64_t ignoreFrames = 0);
 
-} // namespace test
+}  // namespace test

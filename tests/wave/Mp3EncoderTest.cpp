@@ -68,7 +68,7 @@ FrameHeader HeaderAt(const std::vector<uint8_t>& b, size_t at)
   return h;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(Mp3EncoderTest, BitrateOutsideTwentyTo320IsIgnored)
 {
@@ -91,8 +91,8 @@ TEST_F(Mp3EncoderTest, EncodesWhatTheReferenceDecoderGivesBackFrameForFrame)
     int rate;
     int frames;
     int bitrate;
-    int version; // 3 MPEG-1, 2 MPEG-2
-    int mode;    // 1 joint stereo, 3 mono
+    int version;  // 3 MPEG-1, 2 MPEG-2
+    int mode;     // 1 joint stereo, 3 mono
     int bitrateIndex;
   };
   const Case cases[] = {
@@ -233,7 +233,7 @@ private:
   int (*m_Sample)(int) = nullptr;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(Mp3EncoderTest, ASoundOfOneChunkRunsTwoChunksButEncodesOnlyItsFrames)
 {
@@ -315,7 +315,7 @@ TEST_F(Mp3EncoderTest, AFailedExportLeavesTheExistingFileUntouched)
   ASSERT_TRUE(test::WriteFile(path, original));
   CWave wave;
   ASSERT_TRUE(wave.Create(44100, 2, 16, 5000, 1));
-  fake.Reset(2); // the third chunk fails
+  fake.Reset(2);  // the third chunk fails
   CMP3Encoder encoder;
   EXPECT_EQ(encoder.Encode(path.c_str(), &wave), CMP3Encoder::kFailed);
   EXPECT_EQ(test::ReadFile(path), original);

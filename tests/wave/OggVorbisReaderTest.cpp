@@ -38,7 +38,7 @@ void Progress(float fraction, void* context)
   static_cast<std::vector<float>*>(context)->push_back(fraction);
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(OggVorbisReaderTest, ReadsRealFilesAsTheReferenceDecoderDoes)
 {
@@ -149,7 +149,7 @@ public:
     m_Library.Resolve("FakeVorbisSetScript", m_SetScript);
     m_Library.Resolve("FakeVorbisReads", m_Reads);
     m_Library.Resolve("FakeVorbisClears", m_Clears);
-    test::WriteFile(path, {1, 2, 3}); // the reader opens the file itself
+    test::WriteFile(path, {1, 2, 3});  // the reader opens the file itself
   }
   bool IsReady() const { return m_SetScript && m_Reads && m_Clears; }
   void SetScript(int channels, int64_t total, const long* script, long repeat)
@@ -166,7 +166,7 @@ private:
   int (*m_Clears)() = nullptr;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(OggVorbisReaderTest, ReportsProgressOncePerBlockAndSkipsHoles)
 {

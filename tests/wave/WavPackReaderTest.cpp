@@ -47,7 +47,7 @@ void Progress(float fraction, void* context)
   static_cast<std::vector<float>*>(context)->push_back(fraction);
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(WavPackReaderTest, ReadsRealFilesAsTheReferenceDecoderDoes)
 {
@@ -171,7 +171,7 @@ private:
   int (*m_Closes)() = nullptr;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(WavPackReaderTest, ClosesTheFileContextOnEveryPath)
 {
@@ -208,7 +208,7 @@ TEST_F(WavPackReaderTest, NeverStoresBeyondTheAnnouncedLength)
 {
   FakeWavPack fake;
   ASSERT_TRUE(fake.IsReady());
-  fake.SetFile(16, 2, 700, 1500, 0); // unpacks more than it announced
+  fake.SetFile(16, 2, 700, 1500, 0);  // unpacks more than it announced
   CWave wave;
   CWavPackReader reader;
   ASSERT_EQ(reader.Load("any.wv", &wave), CWavPackReader::kOk);
@@ -221,7 +221,7 @@ TEST_F(WavPackReaderTest, ReportsProgressBeforeEachBlock)
 {
   FakeWavPack fake;
   ASSERT_TRUE(fake.IsReady());
-  fake.SetFile(24, 2, 2048, 2048, 0); // 512 stereo frames a block
+  fake.SetFile(24, 2, 2048, 2048, 0);  // 512 stereo frames a block
   std::vector<float> fractions;
   CWave wave;
   CWavPackReader reader;

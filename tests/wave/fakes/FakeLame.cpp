@@ -25,10 +25,10 @@ Flags g_Flags;
 bool g_bOpen = false;
 int g_nFailAt = -1;
 std::vector<int> g_Frames;
-std::vector<short> g_Samples; // every sample passed, in order
+std::vector<short> g_Samples;  // every sample passed, in order
 int g_nCloses = 0;
 
-} // namespace
+}  // namespace
 
 FAKE_EXPORT void FakeLameReset(int failAt)
 {
@@ -170,7 +170,7 @@ int Encode(int frames, unsigned char* out, int size)
   return frames;
 }
 
-} // namespace
+}  // namespace
 
 FAKE_EXPORT int lame_encode_buffer(void*, const short* left, const short*, int frames, unsigned char* out,
                                    int size)

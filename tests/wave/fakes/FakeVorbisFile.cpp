@@ -19,14 +19,14 @@ struct Info {
 
 Info g_Info{0, 2, 44100, 0, 0, 0, 0, nullptr};
 int64_t g_nTotal = 1000;
-const long* g_pScript = nullptr; // ov_read results, ending with 0
-long g_nRepeat = 0;              // when the script is null: returned forever
+const long* g_pScript = nullptr;  // ov_read results, ending with 0
+long g_nRepeat = 0;               // when the script is null: returned forever
 int g_nStep = 0;
 int g_nReads = 0;
 int g_nClears = 0;
 int g_nOpens = 0;
 
-} // namespace
+}  // namespace
 
 FAKE_EXPORT void FakeVorbisSetScript(int channels, int64_t total, const long* script, long repeat)
 {
@@ -62,7 +62,7 @@ struct Callbacks {
 
 FAKE_EXPORT int ov_open_callbacks(void*, void* vf, const char*, long, Callbacks)
 {
-  std::memset(vf, 0x5A, 944); // the library's state fills the caller's block
+  std::memset(vf, 0x5A, 944);  // the library's state fills the caller's block
   ++g_nOpens;
   return 0;
 }

@@ -22,7 +22,7 @@ int g_nMode = 0;
 int g_nOpens = 0;
 int g_nCloses = 0;
 
-} // namespace
+}  // namespace
 
 FAKE_EXPORT void FakeWavPackSetFile(int bits, int channels, uint32_t frames, uint32_t actualFrames, int mode)
 {
