@@ -115,6 +115,30 @@ public:
   // mode 0: one line per frame, "%f\t" per channel; other modes: an empty file.
   bool WriteText(const char* path, int mode) const;
 
+  // --- Range editing ------------------------------------------------------
+  // Ranges are two frame indices in either order, both included. A point
+  // "after" frame at lies strictly after it: markers, loop points and
+  // automation points on the insertion frame stay where they are. The
+  // caller holds the sample-data lock; nothing here reports progress.
+  // A refused argument or allocation leaves the sound as it was, and no
+  // edit makes the sound longer than kMaxFrames.
+
+  // Removes frames min(a, b)..max(a, b) (both inside the sound), keeping
+  // loops, markers and automation in step. Deleting every frame leaves an
+  // empty sound with a null block.
+  bool Delete(int a, int b);
+  // destination (not this sound) becomes the range's enabled channels, in
+  // channel order, with the loops and markers lying in the range, moved to
+  // its start; its name is "~tmp.wav" and its automation inactive. False
+  // when no channel is enabled or this format cannot be created.
+  bool CopyRange(CWave* destination, int a, int b) const;
+  // Inserts source (another sound, mono or of this channel count; a mono
+  // source fills every channel) before frame at (inside the sound). Into an
+  // empty sound it copies the source and keeps this file name. Markers of
+  // the source come along; its loops only when this sound has none; its
+  // automation never.
+  bool Insert(const CWave& source, int at);
+
   // --- Fields -----------------------------------------------------------
   uint16_t m_nFormatTag = CFmtChunk::kTagPcm;
   uint16_t m_nChannels = 1;
