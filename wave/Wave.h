@@ -139,6 +139,17 @@ public:
   // automation never.
   bool Insert(const CWave& source, int at);
 
+  // --- Channel operations ---------------------------------------------------
+  // Re-interleave the block in place and keep the per-channel automation in
+  // step; loops and markers are frame positions and stay. The caller holds
+  // the sample-data lock. A refused argument or allocation leaves the sound
+  // as it was.
+
+  // Mixes down to one channel: mode 0..channels - 1 keeps that channel, -1
+  // averages all channels, -2 the enabled ones (false when none is). The
+  // automation is cleared; the flags stay. True at once for a mono sound.
+  bool MixToMono(int mode);
+
   // --- Fields -----------------------------------------------------------
   uint16_t m_nFormatTag = CFmtChunk::kTagPcm;
   uint16_t m_nChannels = 1;
