@@ -138,6 +138,26 @@ public:
   // the source come along; its loops only when this sound has none; its
   // automation never.
   bool Insert(const CWave& source, int at);
+  // Adds source (same channel count) x gain to the frames from at (clamped
+  // into the sound), growing the sound with silence when the source reaches
+  // past its end; no clipping. Source markers come along, its loops only
+  // into a sound without loops. False for an empty sound.
+  bool MixPaste(const CWave& source, int at, float gain);
+  // MixPaste at each marker present when the call starts. False without a
+  // marker, for another channel count or this sound itself, or when a paste
+  // fails (the pastes before it stay).
+  bool MixPasteAtMarkers(const CWave& source, float gain);
+  // Inserts n frames of raw little-endian interleaved floats from the start
+  // of the file at path before frame at (0..frame count). A file holding
+  // fewer gives zero frames for the rest and false, the insert done; a file
+  // that cannot be opened changes nothing.
+  bool InsertFloatFile(const char* path, int at, int n);
+  // Keeps frames min(a, b)..max(a, b). False when a = b, when the range
+  // holds no frame of the sound, or when a delete is refused.
+  bool Crop(int a, int b);
+  // Inserts n > 0 frames of silence before frame at; at may equal the frame
+  // count (appending).
+  bool InsertSilence(int at, int n);
 
   // --- Channel operations ---------------------------------------------------
   // Re-interleave the block in place and keep the per-channel automation in

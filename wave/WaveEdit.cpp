@@ -2,8 +2,11 @@
 // the loops, markers and automation kept in step with the frames they move.
 
 #include <algorithm>
+#include <bit>
+#include <cstdio>
 #include <cstring>
 
+#include "platform/Endian.h"
 #include "wave/Wave.h"
 
 namespace {
@@ -105,6 +108,124 @@ bool CWave::Insert(const CWave& source, int at)
   if (!m_Loops.HasLoops() && source.m_Loops.HasLoops()) {
     source.m_Loops.CopyTo(m_Loops);
     m_Loops.Offset(at);
+  }
+  return true;
+}
+
+bool CWave::MixPaste(const CWave& source, int at, float gain)
+{
+  if (m_nFrames == 0 || source.m_nChannels != m_nChannels)
+    return false;
+  at = std::clamp(at, 0, m_nFrames - 1);
+  // Taken before the sound grows: the source may be this sound.
+  const int64_t m = source.m_nFrames;
+  const int64_t end = at + m;
+  if (end > m_nFrames) {
+    if (end > kMaxFrames || !Alloc(end, m_nChannels))
+      return false;
+    std::fill(m_pSamples + static_cast<int64_t>(m_nFrames) * m_nChannels, m_pSamples + end * m_nChannels,
+              0.0f);
+    m_nFrames = static_cast<int32_t>(end);
+  }
+  // From the last sample down, so that a sound mixed into itself reads
+  // every source sample before it is changed.
+  float* to = m_pSamples + static_cast<int64_t>(at) * m_nChannels;
+  const float* from = source.m_pSamples;
+  for (int64_t i = m * m_nChannels - 1; i >= 0; --i)
+    to[i] = static_cast<float>(static_cast<double>(to[i]) + static_cast<double>(from[i]) * gain);
+  m_Markers.AddOffset(source.m_Markers, at);
+  if (!m_Loops.HasLoops() && source.m_Loops.HasLoops()) {
+    source.m_Loops.CopyTo(m_Loops);
+    m_Loops.Offset(at);
+  }
+  if (m_Automation.IsActive()) {
+    m_Automation.SetLength(m_nFrames);
+    m_Automation.MoveLastPointsToEnd();
+  }
+  return true;
+}
+
+bool CWave::MixPasteAtMarkers(const CWave& source, float gain)
+{
+  // A sound pasted at its own markers would double its markers with
+  // every paste.
+  if (&source == this || source.m_nChannels != m_nChannels || m_Markers.GetCount() < 1)
+    return false;
+  // The pastes append the source's markers and move none, so the first
+  // `count` entries stay the markers present now.
+  const int count = m_Markers.GetCount();
+  for (int i = 0; i < count; ++i)
+    if (!MixPaste(source, m_Markers.GetPosition(i), gain))
+      return false;
+  return true;
+}
+
+bool CWave::InsertFloatFile(const char* path, int at, int n)
+{
+  if (!path || at < 0 || n < 0 || at > m_nFrames)
+    return false;
+  const int64_t frames = static_cast<int64_t>(m_nFrames) + n;
+  if (frames > kMaxFrames)
+    return false;
+  // Opened before the block grows, so a missing file changes nothing.
+  FILE* fp = std::fopen(path, "r+b");
+  if (!fp)
+    return false;
+  if (!Alloc(frames, m_nChannels)) {
+    std::fclose(fp);
+    return false;
+  }
+  MoveFrames(m_pSamples, m_nChannels, at + static_cast<int64_t>(n), at, m_nFrames - at);
+  float* to = m_pSamples + static_cast<int64_t>(at) * m_nChannels;
+  const size_t count = static_cast<size_t>(n) * m_nChannels;
+  const size_t got = count > 0 ? std::fread(to, sizeof(float), count, fp) : 0;
+  std::fclose(fp);
+  if constexpr (std::endian::native == std::endian::big)
+    for (size_t i = 0; i < got; ++i)
+      to[i] = platform::LoadLE<float>(reinterpret_cast<const uint8_t*>(to + i));
+  std::fill(to + got, to + count, 0.0f);
+  m_nFrames = static_cast<int32_t>(frames);
+  m_Markers.ShiftAfter(at, n);
+  m_Loops.ShiftAfter(at, n);
+  if (m_Automation.IsActive()) {
+    m_Automation.SetLength(m_nFrames);
+    m_Automation.ShiftAfter(at, n);
+  }
+  return got == count;
+}
+
+bool CWave::Crop(int a, int b)
+{
+  if (a == b)
+    return false;
+  const int lo = std::min(a, b);
+  const int hi = std::max(a, b);
+  // A range that holds no frame of the sound would crop it to nothing.
+  if (lo >= m_nFrames || hi < 0)
+    return false;
+  if (hi + 1 < m_nFrames && !Delete(hi + 1, m_nFrames - 1))
+    return false;
+  if (lo >= 1 && !Delete(0, lo - 1))
+    return false;
+  return true;
+}
+
+bool CWave::InsertSilence(int at, int n)
+{
+  if (at < 0 || at > m_nFrames || n <= 0)
+    return false;
+  const int64_t frames = static_cast<int64_t>(m_nFrames) + n;
+  if (frames > kMaxFrames || !Alloc(frames, m_nChannels))
+    return false;
+  MoveFrames(m_pSamples, m_nChannels, at + static_cast<int64_t>(n), at, m_nFrames - at);
+  float* to = m_pSamples + static_cast<int64_t>(at) * m_nChannels;
+  std::fill(to, to + static_cast<int64_t>(n) * m_nChannels, 0.0f);
+  m_nFrames = static_cast<int32_t>(frames);
+  m_Loops.ShiftAfter(at, n);
+  m_Markers.ShiftAfter(at, n);
+  if (m_Automation.IsActive()) {
+    m_Automation.SetLength(m_nFrames);
+    m_Automation.ShiftAfter(at, n);
   }
   return true;
 }

@@ -374,3 +374,363 @@ TEST(WaveInsert, RefusalsChangeNothing)
   EXPECT_FALSE(wave.Insert(wave, 10));
   EXPECT_EQ(wave.GetFrameCount(), 100);
 }
+
+// --- MixPaste ---------------------------------------------------------------
+
+TEST(WaveMixPaste, PastTheEndGrowsWithSilenceAndHalvesTheSource)
+{
+  CWave wave;
+  ASSERT_TRUE(wave.Create(44100, 1, 16, 1000, 1));
+  for (int f = 0; f < 1000; ++f)
+    wave.SetSample(f, 0, 0.25f);
+  CWave source;
+  ASSERT_TRUE(source.Create(44100, 1, 16, 100, 1));
+  for (int f = 0; f < 100; ++f)
+    source.SetSample(f, 0, static_cast<float>(f) / 64.0f);
+  ASSERT_TRUE(wave.MixPaste(source, 950, 0.5f));
+  ASSERT_EQ(wave.GetFrameCount(), 1050);
+  EXPECT_EQ(wave.GetSample(949, 0), 0.25f);
+  for (int i = 0; i < 50; ++i)
+    EXPECT_EQ(wave.GetSample(950 + i, 0), 0.25f + static_cast<float>(i) / 128.0f) << i;
+  for (int i = 50; i < 100; ++i)
+    EXPECT_EQ(wave.GetSample(950 + i, 0), static_cast<float>(i) / 128.0f) << i;
+}
+
+TEST(WaveMixPaste, AddsInDoubleWithoutClipping)
+{
+  CWave wave;
+  ASSERT_TRUE(wave.Create(44100, 2, 16, 4, 1));
+  CWave source;
+  ASSERT_TRUE(source.Create(44100, 2, 16, 2, 1));
+  wave.SetSample(1, 0, 0.9f);
+  wave.SetSample(1, 1, 1.0f);
+  source.SetSample(0, 0, 0.9f);
+  // Its product with 0.7 rounded to a float first would make the sum 1.5.
+  const float b = 748983.0f / 1048576.0f;
+  source.SetSample(0, 1, b);
+  source.SetSample(1, 0, -0.1f);
+  ASSERT_TRUE(wave.MixPaste(source, 1, 0.7f));
+  EXPECT_EQ(wave.GetSample(1, 0), static_cast<float>(0.9f + static_cast<double>(0.9f) * 0.7f))
+      << "beyond 1.0: no clipping";
+  EXPECT_GT(wave.GetSample(1, 0), 1.0f);
+  EXPECT_EQ(wave.GetSample(1, 1), static_cast<float>(1.0 + static_cast<double>(b) * 0.7f));
+  EXPECT_NE(wave.GetSample(1, 1), 1.5f);
+  EXPECT_EQ(wave.GetSample(2, 0), static_cast<float>(static_cast<double>(-0.1f) * 0.7f));
+  EXPECT_EQ(wave.GetSample(0, 0), 0.0f);
+  EXPECT_EQ(wave.GetSample(3, 1), 0.0f);
+}
+
+TEST(WaveMixPaste, ClampsTheStartAndBringsMarkersAndLoopsWithoutMovingOwnMarkers)
+{
+  CWave wave;
+  MakeSound(wave, 1, 100);
+  wave.m_Markers.AddAt(40);
+  CWave source;
+  ASSERT_TRUE(source.Create(44100, 1, 16, 10, 1));
+  source.m_Markers.Add(3, "mix");
+  source.m_Loops.SetSingleLoop(1, 4);
+  ASSERT_TRUE(wave.MixPaste(source, -20, 1.0f)) << "a negative start is frame 0";
+  EXPECT_EQ(wave.GetFrameCount(), 100);
+  EXPECT_EQ(MarkerPositions(wave), (std::vector<int>{40, 3}));
+  EXPECT_STREQ(wave.m_Markers.GetName(1), "mix");
+  EXPECT_EQ(Loop(wave, 0).start, 1);
+
+  ASSERT_TRUE(wave.MixPaste(source, 500, 1.0f)) << "a start past the end is the last frame";
+  EXPECT_EQ(wave.GetFrameCount(), 109);
+  EXPECT_EQ(MarkerPositions(wave), (std::vector<int>{40, 3, 102}));
+  EXPECT_EQ(Loop(wave, 0).start, 1) << "a sound with a loop keeps its own";
+  EXPECT_EQ(wave.GetSample(99, 0), Tag(99, 0));
+}
+
+TEST(WaveMixPaste, ActiveAutomationFollowsTheNewEnd)
+{
+  CWave wave;
+  MakeSound(wave, 2, 100);
+  ActivateAutomation(wave);
+  ASSERT_TRUE(wave.m_Automation.InsertPoint(50, 0.0f, 1, 0));
+  CWave source;
+  MakeSound(source, 2, 30);
+  ASSERT_TRUE(wave.MixPaste(source, 90, 1.0f));
+  EXPECT_EQ(wave.m_Automation.GetLength(), 120);
+  EXPECT_EQ(PointPositions(wave, 0), (std::vector<int>{0, 119}));
+  EXPECT_EQ(PointPositions(wave, 1), (std::vector<int>{0, 50, 119}));
+}
+
+TEST(WaveMixPaste, IntoItselfUsesTheFramesAsTheyWere)
+{
+  CWave wave;
+  MakeSound(wave, 2, 10);
+  ASSERT_TRUE(wave.MixPaste(wave, 3, 1.0f));
+  ASSERT_EQ(wave.GetFrameCount(), 13);
+  for (int f = 0; f < 13; ++f)
+    for (int c = 0; c < 2; ++c) {
+      const float own = f < 10 ? Tag(f, c) : 0.0f;
+      const float pasted = f >= 3 ? Tag(f - 3, c) : 0.0f;
+      ASSERT_EQ(wave.GetSample(f, c), own + pasted) << f << "/" << c;
+    }
+}
+
+TEST(WaveMixPaste, RefusesAnEmptySoundAndAnotherChannelCount)
+{
+  CWave empty;
+  ASSERT_TRUE(empty.Create(44100, 1, 16, 0, 1));
+  CWave source;
+  MakeSound(source, 1, 10);
+  EXPECT_FALSE(empty.MixPaste(source, 0, 1.0f));
+  EXPECT_EQ(empty.GetFrameCount(), 0);
+
+  CWave stereo;
+  MakeSound(stereo, 2, 10);
+  EXPECT_FALSE(stereo.MixPaste(source, 0, 1.0f)) << "mono is not spread here";
+  EXPECT_EQ(stereo.GetSample(0, 0), Tag(0, 0));
+}
+
+TEST(WaveMixPasteAtMarkers, PastesOncePerMarkerPresentAtTheStart)
+{
+  CWave wave;
+  ASSERT_TRUE(wave.Create(44100, 1, 16, 100, 1));
+  wave.m_Markers.AddAt(60);
+  wave.m_Markers.AddAt(10);
+  CWave source;
+  ASSERT_TRUE(source.Create(44100, 1, 16, 5, 1));
+  for (int f = 0; f < 5; ++f)
+    source.SetSample(f, 0, 1.0f);
+  source.m_Markers.AddAt(2);
+  ASSERT_TRUE(wave.MixPasteAtMarkers(source, 0.5f));
+  EXPECT_EQ(MarkerPositions(wave), (std::vector<int>{60, 10, 62, 12}))
+      << "the pasted markers are not pasted at";
+  float total = 0.0f;
+  for (int f = 0; f < 100; ++f)
+    total += wave.GetSample(f, 0);
+  EXPECT_EQ(total, 5.0f);
+  EXPECT_EQ(wave.GetSample(10, 0), 0.5f);
+  EXPECT_EQ(wave.GetSample(64, 0), 0.5f);
+  EXPECT_EQ(wave.GetSample(65, 0), 0.0f);
+}
+
+TEST(WaveMixPasteAtMarkers, Refusals)
+{
+  CWave wave;
+  MakeSound(wave, 2, 100);
+  CWave source;
+  MakeSound(source, 2, 5);
+  EXPECT_FALSE(wave.MixPasteAtMarkers(source, 1.0f)) << "no marker";
+  wave.m_Markers.AddAt(5);
+  CWave mono;
+  MakeSound(mono, 1, 5);
+  EXPECT_FALSE(wave.MixPasteAtMarkers(mono, 1.0f)) << "other channel count";
+  EXPECT_FALSE(wave.MixPasteAtMarkers(wave, 1.0f)) << "itself";
+  EXPECT_EQ(wave.GetSample(5, 0), Tag(5, 0));
+  EXPECT_EQ(wave.m_Markers.GetCount(), 1);
+}
+
+// --- InsertFloatFile --------------------------------------------------------
+
+namespace {
+
+// A file of raw little-endian floats.
+std::string FloatFile(const test::TempDir& dir, const std::vector<float>& values)
+{
+  test::Bytes bytes;
+  for (float v : values)
+    bytes.F32(v);
+  const std::string path = dir.File("undo.raw");
+  EXPECT_TRUE(test::WriteFile(path, bytes.Data()));
+  return path;
+}
+
+}  // namespace
+
+TEST(WaveInsertFloatFile, InsertsInterleavedFramesAndMovesWhatLiesAfter)
+{
+  test::TempDir dir;
+  const std::string path = FloatFile(dir, {0.5f, -0.5f, 0.25f, -0.25f, 0.125f, -0.125f});
+  CWave wave;
+  MakeSound(wave, 2, 10);
+  wave.m_Markers.AddAt(4);
+  wave.m_Markers.AddAt(5);
+  wave.m_Loops.SetSingleLoop(4, 8);
+  ActivateAutomation(wave);
+  ASSERT_TRUE(wave.m_Automation.InsertPoint(6, 0.25f, 0, 0));
+  ASSERT_TRUE(wave.InsertFloatFile(path.c_str(), 4, 3));
+  ASSERT_EQ(wave.GetFrameCount(), 13);
+  const float inserted[3][2] = {{0.5f, -0.5f}, {0.25f, -0.25f}, {0.125f, -0.125f}};
+  for (int f = 0; f < 13; ++f)
+    for (int c = 0; c < 2; ++c) {
+      const float expected = f < 4 ? Tag(f, c) : f < 7 ? inserted[f - 4][c] : Tag(f - 3, c);
+      ASSERT_EQ(wave.GetSample(f, c), expected) << f << "/" << c;
+    }
+  EXPECT_EQ(MarkerPositions(wave), (std::vector<int>{4, 8}));
+  EXPECT_EQ(Loop(wave, 0).start, 4);
+  EXPECT_EQ(Loop(wave, 0).end, 11);
+  EXPECT_EQ(wave.m_Automation.GetLength(), 13);
+  EXPECT_EQ(PointPositions(wave, 0), (std::vector<int>{0, 9, 12}));
+  EXPECT_EQ(PointPositions(wave, 1), (std::vector<int>{0, 12}));
+}
+
+TEST(WaveInsertFloatFile, AppendsAtTheEndAndFillsAnEmptySound)
+{
+  test::TempDir dir;
+  const std::string path = FloatFile(dir, {0.75f, -0.75f});
+  CWave wave;
+  MakeSound(wave, 1, 3);
+  ASSERT_TRUE(wave.InsertFloatFile(path.c_str(), 3, 2));
+  ASSERT_EQ(wave.GetFrameCount(), 5);
+  EXPECT_EQ(wave.GetSample(2, 0), Tag(2, 0));
+  EXPECT_EQ(wave.GetSample(3, 0), 0.75f);
+  EXPECT_EQ(wave.GetSample(4, 0), -0.75f);
+
+  CWave empty;
+  ASSERT_TRUE(empty.Create(44100, 2, 16, 0, 1));
+  ASSERT_TRUE(empty.InsertFloatFile(path.c_str(), 0, 1));
+  ASSERT_EQ(empty.GetFrameCount(), 1);
+  EXPECT_EQ(empty.GetSample(0, 0), 0.75f);
+  EXPECT_EQ(empty.GetSample(0, 1), -0.75f);
+}
+
+TEST(WaveInsertFloatFile, AShortFileGivesSilenceForTheRestAndFalse)
+{
+  test::TempDir dir;
+  const std::string path = FloatFile(dir, {0.5f, 0.25f, 0.125f});
+  CWave wave;
+  MakeSound(wave, 2, 4);
+  wave.m_Markers.AddAt(3);
+  EXPECT_FALSE(wave.InsertFloatFile(path.c_str(), 1, 3));
+  ASSERT_EQ(wave.GetFrameCount(), 7) << "the insert is done";
+  const float inserted[3][2] = {{0.5f, 0.25f}, {0.125f, 0.0f}, {0.0f, 0.0f}};
+  for (int f = 1; f < 4; ++f)
+    for (int c = 0; c < 2; ++c)
+      EXPECT_EQ(wave.GetSample(f, c), inserted[f - 1][c]) << f << "/" << c;
+  EXPECT_EQ(wave.GetSample(4, 0), Tag(1, 0));
+  EXPECT_EQ(MarkerPositions(wave), std::vector<int>{6});
+}
+
+TEST(WaveInsertFloatFile, RefusalsChangeNothing)
+{
+  test::TempDir dir;
+  const std::string path = FloatFile(dir, {0.5f, 0.25f});
+  struct Case {
+    const char* what;
+    std::string path;
+    int at, n;
+  };
+  const Case refused[] = {
+      {"missing file", dir.File("missing.raw"), 2, 1},
+      {"a folder", dir.Path(), 2, 1},
+      {"past the end", path, 11, 1},
+      {"negative frame", path, -1, 1},
+      {"negative count", path, 2, -1},
+      {"longer than a sound can be", path, 2, INT32_MAX},
+  };
+  for (const Case& c : refused) {
+    CWave wave;
+    MakeSound(wave, 1, 10);
+    wave.m_Markers.AddAt(5);
+    EXPECT_FALSE(wave.InsertFloatFile(c.path.c_str(), c.at, c.n)) << c.what;
+    EXPECT_EQ(wave.GetFrameCount(), 10) << c.what;
+    EXPECT_EQ(wave.GetSample(9, 0), Tag(9, 0)) << c.what;
+    EXPECT_EQ(MarkerPositions(wave), std::vector<int>{5}) << c.what;
+  }
+  CWave wave;
+  EXPECT_FALSE(wave.InsertFloatFile(nullptr, 0, 1));
+}
+
+// --- Crop -------------------------------------------------------------------
+
+TEST(WaveCrop, KeepsTheInclusiveRangeInEitherOrder)
+{
+  CWave wave;
+  MakeSound(wave, 2, 1000);
+  wave.m_Markers.AddAt(100);
+  wave.m_Markers.AddAt(250);
+  wave.m_Loops.SetSingleLoop(210, 290);
+  ASSERT_TRUE(wave.Crop(300, 200));
+  ASSERT_EQ(wave.GetFrameCount(), 101);
+  for (int f = 0; f < 101; ++f)
+    ASSERT_EQ(wave.GetSample(f, 1), Tag(f + 200, 1));
+  EXPECT_EQ(MarkerPositions(wave), std::vector<int>{50});
+  EXPECT_EQ(Loop(wave, 0).start, 10);
+  EXPECT_EQ(Loop(wave, 0).end, 90);
+}
+
+TEST(WaveCrop, RangesReachingOutsideTheSound)
+{
+  struct Case {
+    int a, b;
+    bool result;
+    int frames, first;
+  };
+  const Case cases[] = {
+      {0, 999, true, 1000, 0},   // everything: nothing to delete
+      {0, 9, true, 10, 0},       // only the end goes
+      {990, 999, true, 10, 990}, // only the start goes
+      {990, 5000, true, 10, 990}, {-50, 9, true, 10, 0},
+      {5, 5, false, 1000, 0},     {1000, 1200, false, 1000, 0}, // no frame of the sound in the range
+      {-9, -1, false, 1000, 0},
+  };
+  for (const Case& c : cases) {
+    CWave wave;
+    MakeSound(wave, 1, 1000);
+    EXPECT_EQ(wave.Crop(c.a, c.b), c.result) << c.a << "," << c.b;
+    ASSERT_EQ(wave.GetFrameCount(), c.frames) << c.a << "," << c.b;
+    EXPECT_EQ(wave.GetSample(0, 0), Tag(c.first, 0)) << c.a << "," << c.b;
+  }
+}
+
+// --- InsertSilence ----------------------------------------------------------
+
+TEST(WaveInsertSilence, ZerosBeforeTheFrameAndMovesWhatLiesAfter)
+{
+  CWave wave;
+  MakeSound(wave, 2, 20);
+  wave.m_Markers.AddAt(5);
+  wave.m_Markers.AddAt(6);
+  wave.m_Loops.SetSingleLoop(5, 10);
+  ASSERT_TRUE(wave.InsertSilence(5, 4));
+  ASSERT_EQ(wave.GetFrameCount(), 24);
+  for (int f = 0; f < 24; ++f)
+    for (int c = 0; c < 2; ++c) {
+      const float expected = f < 5 ? Tag(f, c) : f < 9 ? 0.0f : Tag(f - 4, c);
+      ASSERT_EQ(wave.GetSample(f, c), expected) << f << "/" << c;
+    }
+  EXPECT_EQ(MarkerPositions(wave), (std::vector<int>{5, 10}));
+  EXPECT_EQ(Loop(wave, 0).start, 5);
+  EXPECT_EQ(Loop(wave, 0).end, 14);
+}
+
+TEST(WaveInsertSilence, AtTheEndMovesEveryLastAutomationPoint)
+{
+  CWave wave;
+  MakeSound(wave, 2, 100);
+  ActivateAutomation(wave);
+  ASSERT_TRUE(wave.m_Automation.InsertPoint(90, 0.0f, 0, 0));
+  ASSERT_TRUE(wave.InsertSilence(100, 10));
+  ASSERT_EQ(wave.GetFrameCount(), 110);
+  EXPECT_EQ(wave.GetSample(99, 1), Tag(99, 1));
+  EXPECT_EQ(wave.GetSample(109, 1), 0.0f);
+  EXPECT_EQ(wave.m_Automation.GetLength(), 110);
+  EXPECT_EQ(PointPositions(wave, 0), (std::vector<int>{0, 90, 109}));
+  EXPECT_EQ(PointPositions(wave, 1), (std::vector<int>{0, 109}));
+}
+
+TEST(WaveInsertSilence, IntoAnEmptySound)
+{
+  CWave wave;
+  ASSERT_TRUE(wave.Create(44100, 2, 16, 0, 1));
+  ASSERT_TRUE(wave.InsertSilence(0, 3));
+  ASSERT_EQ(wave.GetFrameCount(), 3);
+  for (int64_t i = 0; i < wave.GetSampleCount(); ++i)
+    EXPECT_EQ(wave.m_pSamples[i], 0.0f);
+}
+
+TEST(WaveInsertSilence, RefusalsChangeNothing)
+{
+  const std::pair<int, int> refused[] = {{101, 1}, {-1, 1}, {10, 0}, {10, -5}, {10, INT32_MAX}};
+  for (const auto& [at, n] : refused) {
+    CWave wave;
+    MakeSound(wave, 1, 100);
+    EXPECT_FALSE(wave.InsertSilence(at, n)) << at << "," << n;
+    EXPECT_EQ(wave.GetFrameCount(), 100);
+    EXPECT_EQ(wave.GetSample(99, 0), Tag(99, 0));
+  }
+}
