@@ -165,10 +165,32 @@ public:
   // the sample-data lock. A refused argument or allocation leaves the sound
   // as it was.
 
+  // Drops a channel (never the only one). The flags stay by index, so the
+  // channel moving into the removed index takes over its flag.
+  bool RemoveChannel(int channel);
+  // Appends a silent, enabled channel (at most 16), with a unity envelope
+  // when the automation is active.
+  bool AddChannel();
+  // A silent channel at index (0..channels - 1); the channels, flags and
+  // envelopes from index on move up by one.
+  bool InsertChannel(int index);
+  // Exchanges two channels' samples and envelopes; the flags stay.
+  bool SwapChannels(int a, int b);
+  // A copy of channel index, with its envelope, right after it; the flags
+  // stay where they are (the added flag, enabled, is the last).
+  bool DuplicateChannel(int index);
   // Mixes down to one channel: mode 0..channels - 1 keeps that channel, -1
   // averages all channels, -2 the enabled ones (false when none is). The
   // automation is cleared; the flags stay. True at once for a mono sound.
   bool MixToMono(int mode);
+  // A mono sound becomes stereo with the sample in both channels and
+  // channel 0's envelope copied to channel 1. True at once for stereo,
+  // false for more channels.
+  bool MonoToStereo();
+  // Exchanges left and right in frames min(a, b)..max(a, b), clamped into
+  // the sound; does nothing (true) unless the sound is stereo. The
+  // envelopes are not exchanged.
+  bool SwapStereo(int a, int b);
 
   // --- Fields -----------------------------------------------------------
   uint16_t m_nFormatTag = CFmtChunk::kTagPcm;
