@@ -129,8 +129,9 @@ public:
   bool Delete(int a, int b);
   // destination (not this sound) becomes the range's enabled channels, in
   // channel order, with the loops and markers lying in the range, moved to
-  // its start; its name is "~tmp.wav" and its automation inactive. False
-  // when no channel is enabled or this format cannot be created.
+  // its start; its name is "~tmp.wav" and its automation inactive. A
+  // format the container cannot create (A-law, mu-law, ADPCM) is copied as
+  // 16-bit PCM. False when no channel is enabled.
   bool CopyRange(CWave* destination, int a, int b) const;
   // Inserts source (another sound, mono or of this channel count; a mono
   // source fills every channel) before frame at (inside the sound). Into an

@@ -55,7 +55,16 @@ bool CWave::CopyRange(CWave* destination, int a, int b) const
   const int lo = std::min(a, b);
   const int hi = std::max(a, b);
   const int64_t n = static_cast<int64_t>(hi) - lo + 1;
-  if (!destination->Create(m_nSampleRate, enabled, m_nBitsPerSample, static_cast<int>(n), m_nFormatTag))
+  // A sound decoded from a format the container cannot create (A-law,
+  // mu-law, ADPCM) is copied as 16-bit integer PCM rather than refused.
+  int bits = m_nBitsPerSample;
+  int tag = m_nFormatTag;
+  if ((tag != CFmtChunk::kTagPcm && tag != CFmtChunk::kTagFloat) ||
+      (bits != 8 && bits != 16 && bits != 24 && bits != 32 && bits != 64)) {
+    bits = 16;
+    tag = CFmtChunk::kTagPcm;
+  }
+  if (!destination->Create(m_nSampleRate, enabled, bits, static_cast<int>(n), tag))
     return false;
   const float* from = m_pSamples + static_cast<int64_t>(lo) * m_nChannels;
   if (enabled == m_nChannels) {

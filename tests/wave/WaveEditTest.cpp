@@ -207,8 +207,6 @@ TEST(WaveCopyRange, RefusalsLeaveTheDestinationAsItWas)
       {"end past the sound", 10, 100, 16, 1, false},
       {"negative start", -1, 10, 16, 1, false},
       {"every channel disabled", 10, 20, 16, 1, true},
-      {"a format that cannot be created", 10, 20, 16, 7, false},
-      {"4-bit ADPCM", 10, 20, 4, 2, false},
   };
   for (const Case& c : refused) {
     CWave wave;
@@ -230,6 +228,25 @@ TEST(WaveCopyRange, RefusalsLeaveTheDestinationAsItWas)
   EXPECT_FALSE(wave.CopyRange(nullptr, 0, 10));
   EXPECT_FALSE(wave.CopyRange(&wave, 0, 10)) << "a sound cannot be recreated from itself";
   EXPECT_EQ(wave.GetFrameCount(), 100);
+}
+
+TEST(WaveCopyRange, DecodedFormatsAreCopiedAs16BitPcm)
+{
+  struct Case {
+    int bits, format;
+  };
+  for (const Case& c : {Case{8, 7}, Case{8, 6}, Case{4, 2}}) {
+    CWave wave;
+    MakeSound(wave, 2, 100);
+    wave.SetFormatTag(c.format);
+    wave.SetBitsPerSample(c.bits);
+    CWave copy;
+    ASSERT_TRUE(wave.CopyRange(&copy, 10, 19)) << c.format;
+    EXPECT_EQ(copy.GetFormatTag(), 1) << c.format;
+    EXPECT_EQ(copy.GetBitsPerSample(), 16) << c.format;
+    ASSERT_EQ(copy.GetFrameCount(), 10);
+    EXPECT_EQ(copy.GetSample(0, 1), wave.GetSample(10, 1)) << c.format;
+  }
 }
 
 // --- Insert -----------------------------------------------------------------
