@@ -19,6 +19,7 @@
 
 #include "tests/support/ByteFile.h"
 #include "tests/wave/CodecFixtures.h"
+#include "wave/Mp3Decoder.h"
 #include "wave/Mp3Encoder.h"
 #include "wave/OggVorbisReader.h"
 #include "wave/WavPackReader.h"
@@ -90,6 +91,20 @@ int main(int argc, char** argv)
   bool toolOk = false;
   double ours = 0;
   double tool = 0;
+
+  ours = BestSeconds(
+      [&] {
+        CWave wave;
+        CMP3Decoder decoder;
+        return decoder.Decode(mp3.c_str(), &wave) == 0;
+      },
+      oursOk);
+  tool = ToolSeconds({"madplay", "-Q", "-o", "raw:/dev/null", mp3}, toolOk);
+  Report("MP3 decode (libmad)", ours, oursOk, "madplay -o raw:/dev/null", tool, toolOk, 1.2);
+  bool mpg123Ok = false;
+  const double mpg123 = ToolSeconds({"mpg123", "-q", "-O", "/dev/null", mp3}, mpg123Ok);
+  std::printf("%-26s %40s %7.3f s%s   (for the record)\n", "", "mpg123 -O /dev/null", mpg123,
+              mpg123Ok ? "" : " FAILED");
 
   ours = BestSeconds(
       [&] {
