@@ -460,3 +460,27 @@ TEST_F(Mp3DecoderTest, DecodesWhatOurEncoderWrote)
   EXPECT_GT(test::SnrDb(pcm.samples, test::SamplesOf(wave), 2, lag, 100), 15.0);
   EXPECT_GE(wave.GetFrameCount(), 30000 + lag);
 }
+
+TEST_F(Mp3DecoderTest, DecodesMpegAudioInsideAWavFile)
+{
+  const std::string encoded = Encode(test::MakeSignal(22050, 2, 44100), "inner", {"-b", "128", "-t"});
+  const std::vector<uint8_t> mp3 = test::ReadFile(encoded);
+  test::Bytes wav;
+  wav.Id("RIFF").U32(static_cast<uint32_t>(4 + 38 + 8 + mp3.size())).Id("WAVE");
+  wav.Id("fmt ").U32(30).U16(0x55).U16(2).U32(44100).U32(16000).U16(1).U16(0);
+  wav.U16(12).U16(1).U32(2).U16(417).U16(1).U16(1393);
+  wav.Id("data").U32(static_cast<uint32_t>(mp3.size()));
+  std::vector<uint8_t> bytes = wav.Data();
+  bytes.insert(bytes.end(), mp3.begin(), mp3.end());
+  const std::string path = m_Dir.File("mpeg.wav");
+  ASSERT_TRUE(test::WriteFile(path, bytes));
+
+  CWave plain;
+  CWave inside;
+  CMP3Decoder decoder;
+  ASSERT_EQ(decoder.Decode(encoded.c_str(), &plain), 0);
+  ASSERT_EQ(decoder.Decode(path.c_str(), &inside), 0);
+  EXPECT_EQ(inside.GetChannelCount(), 2);
+  EXPECT_EQ(test::SamplesOf(inside), test::SamplesOf(plain));
+  EXPECT_STREQ(inside.GetFileName(), path.c_str());
+}
