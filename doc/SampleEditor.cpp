@@ -20,7 +20,7 @@ int32_t ClampCoordinate(int64_t x)
       std::clamp<int64_t>(x, -CSampleEditor::kMaxCoordinate, CSampleEditor::kMaxCoordinate));
 }
 
-}  // namespace
+} // namespace
 
 CSampleEditor::CSampleEditor() = default;
 
@@ -55,12 +55,14 @@ int CSampleEditor::ChannelCount() const
 
 int CSampleEditor::BlockSize1() const
 {
-  return m_pSkin && m_pSkin->m_nPeakBlockSize1 > 0 ? m_pSkin->m_nPeakBlockSize1 : CSkinSettings::kPeakBlockSize;
+  return m_pSkin && m_pSkin->m_nPeakBlockSize1 > 0 ? m_pSkin->m_nPeakBlockSize1
+                                                   : CSkinSettings::kPeakBlockSize;
 }
 
 int CSampleEditor::BlockSize2() const
 {
-  return m_pSkin && m_pSkin->m_nPeakBlockSize2 > 0 ? m_pSkin->m_nPeakBlockSize2 : CSkinSettings::kPeakBlockSize;
+  return m_pSkin && m_pSkin->m_nPeakBlockSize2 > 0 ? m_pSkin->m_nPeakBlockSize2
+                                                   : CSkinSettings::kPeakBlockSize;
 }
 
 // --- Coordinates -------------------------------------------------------------

@@ -28,9 +28,9 @@ class CWave;
 
 // One channel lane of the view.
 struct LaneInfo {
-  int32_t nHeight = 0;  // pixels
-  int32_t nTop = 0;     // pixel row of the lane's first line
-  float fLevel = 0.5f;  // the horizontal marker's level, -1..1
+  int32_t nHeight = 0; // pixels
+  int32_t nTop = 0;    // pixel row of the lane's first line
+  float fLevel = 0.5f; // the horizontal marker's level, -1..1
 };
 
 // A client rectangle as the view hands it over: only right and bottom count.
@@ -130,11 +130,11 @@ public:
   // Byte sizes of the two caches: 64-bit, as a 16-channel sound of 2^31
   // frames needs 4 GiB of level-1 entries.
   int64_t m_nPeak1Size = 0;
-  float* m_pPeak1 = nullptr;  // malloc'd {max, min} per entry and channel
+  float* m_pPeak1 = nullptr; // malloc'd {max, min} per entry and channel
   int64_t m_nPeak2Size = 0;
   float* m_pPeak2 = nullptr;
-  int16_t* m_pDisplayPeaks = nullptr;  // {top, bottom} per column and channel
-  int32_t m_nDisplayPeakCount = 0;     // channels x width x 2, or 0
+  int16_t* m_pDisplayPeaks = nullptr; // {top, bottom} per column and channel
+  int32_t m_nDisplayPeakCount = 0;    // channels x width x 2, or 0
   int32_t m_bGrabScroll = 0;
   int32_t m_nGrabFrame = 0;
   uint8_t m_bDragSelStart = 0;
@@ -157,7 +157,7 @@ public:
   std::atomic<int32_t> m_nCursor{0};
   int32_t m_nZoom = 1;
   std::atomic<int32_t> m_nSelStart{0};
-  std::atomic<int32_t> m_nSelStop{0};  // start may exceed stop until normalized
+  std::atomic<int32_t> m_nSelStop{0}; // start may exceed stop until normalized
   int32_t m_nAmpZoom = 1;
   int32_t m_nWidth = 0;
   uint8_t m_bRedraw = 1;

@@ -64,8 +64,7 @@ void FoldFrames(const float* samples, int channels, int64_t count, float* max, f
 // keep them in vector registers; accumulator j collects channel j % C. A
 // block whose check sum is not finite holds a NaN or an infinity and is
 // scanned again with the exact rule.
-template <int C>
-void BuildFullBlocks(const float* samples, int64_t blocks, int blockFrames, float* out)
+template <int C> void BuildFullBlocks(const float* samples, int64_t blocks, int blockFrames, float* out)
 {
   constexpr int kLanes = std::lcm(C, 8);
   const int64_t blockSamples = static_cast<int64_t>(blockFrames) * C;
@@ -120,8 +119,7 @@ void BuildFullBlocks(const float* samples, int64_t blocks, int blockFrames, floa
 
 using BlockBuilder = void (*)(const float*, int64_t, int, float*);
 
-template <size_t... Is>
-constexpr auto MakeBuilders(std::index_sequence<Is...>)
+template <size_t... Is> constexpr auto MakeBuilders(std::index_sequence<Is...>)
 {
   return std::array<BlockBuilder, sizeof...(Is)>{BuildFullBlocks<static_cast<int>(Is) + 1>...};
 }
@@ -176,7 +174,7 @@ int16_t ToPixels(int half, float value)
   return static_cast<int16_t>(std::clamp<double>(pixels, INT16_MIN, INT16_MAX));
 }
 
-}  // namespace
+} // namespace
 
 int64_t CSampleEditor::GetPeak1EntryCount() const
 {
@@ -260,7 +258,8 @@ void CSampleEditor::UpdateDisplayPeaks()
 
   const int channels = ChannelCount();
   const int width = std::max(m_nWidth, 0);
-  const int64_t wanted = channels >= 1 && channels <= kMaxLanes ? static_cast<int64_t>(channels) * width * 2 : 0;
+  const int64_t wanted =
+      channels >= 1 && channels <= kMaxLanes ? static_cast<int64_t>(channels) * width * 2 : 0;
   if (wanted != m_nDisplayPeakCount || (wanted > 0 && !m_pDisplayPeaks)) {
     void* grown = wanted > 0 && wanted <= INT32_MAX
                       ? std::realloc(m_pDisplayPeaks, static_cast<size_t>(wanted) * sizeof(int16_t))
@@ -311,7 +310,8 @@ void CSampleEditor::UpdateDisplayPeaks()
       } else if (level == 1) {
         FoldEntries(m_pPeak1, entries1, channels, c, first / block1, zoom / block1, max, min);
       } else {
-        FoldEntries(m_pPeak2, entries2, channels, c, first / block1 / block2, zoom / block1 / block2, max, min);
+        FoldEntries(m_pPeak2, entries2, channels, c, first / block1 / block2, zoom / block1 / block2, max,
+                    min);
       }
       if (std::isnan(max) || std::isnan(min)) {
         max = 1.0f;

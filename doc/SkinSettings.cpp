@@ -48,7 +48,7 @@ constexpr ChannelGroup kChannelGroups[] = {
 constexpr int kChannelsPerGroup = 16;
 static_assert(CSkinSettings::kVolumeAutomation + kChannelsPerGroup == CSkinSettings::kColorCount);
 
-}  // namespace
+} // namespace
 
 CSkinSettings::CSkinSettings()
 {

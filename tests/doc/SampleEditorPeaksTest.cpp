@@ -36,7 +36,8 @@ struct Pair {
 Pair Reference(const CWave& wave, int channel, int64_t first, int64_t count)
 {
   Pair p{-1.0f, 1.0f};
-  for (int64_t f = std::max<int64_t>(first, 0); f < std::min<int64_t>(first + count, wave.GetFrameCount()); ++f) {
+  for (int64_t f = std::max<int64_t>(first, 0); f < std::min<int64_t>(first + count, wave.GetFrameCount());
+       ++f) {
     const float v = wave.GetSample(f, channel);
     p.max = std::max(p.max, v);
     p.min = std::min(p.min, v);
@@ -93,12 +94,14 @@ protected:
   Pair Level1(int64_t entry, int channel) const
   {
     const int channels = m_Wave.GetChannelCount();
-    return {m_Editor.m_pPeak1[(entry * channels + channel) * 2], m_Editor.m_pPeak1[(entry * channels + channel) * 2 + 1]};
+    return {m_Editor.m_pPeak1[(entry * channels + channel) * 2],
+            m_Editor.m_pPeak1[(entry * channels + channel) * 2 + 1]};
   }
   Pair Level2(int64_t entry, int channel) const
   {
     const int channels = m_Wave.GetChannelCount();
-    return {m_Editor.m_pPeak2[(entry * channels + channel) * 2], m_Editor.m_pPeak2[(entry * channels + channel) * 2 + 1]};
+    return {m_Editor.m_pPeak2[(entry * channels + channel) * 2],
+            m_Editor.m_pPeak2[(entry * channels + channel) * 2 + 1]};
   }
 
   CWave m_Wave;
@@ -113,8 +116,10 @@ struct Shape {
 
 TEST_F(PeaksTest, CacheMatchesAPlainPassForOddShapes)
 {
-  const Shape shapes[] = {{0, 1},   {1, 1},    {63, 2},    {64, 2},    {65, 3},    {813, 5},
-                          {4096, 1}, {4097, 2}, {64 * 64 * 3 + 17, 7}, {20000, 16}, {13, 13}, {9000, 6}};
+  const Shape shapes[] = {{0, 1},      {1, 1},    {63, 2},
+                          {64, 2},     {65, 3},   {813, 5},
+                          {4096, 1},   {4097, 2}, {64 * 64 * 3 + 17, 7},
+                          {20000, 16}, {13, 13},  {9000, 6}};
   for (const Shape& s : shapes) {
     SCOPED_TRACE(testing::Message() << s.frames << " frames, " << s.channels << " channels");
     Make(s.frames, s.channels);
@@ -157,11 +162,11 @@ TEST_F(PeaksTest, RunningExtremesStartAtFullScale)
 {
   Make(128, 1);
   for (int f = 0; f < 64; ++f)
-    m_Wave.SetSample(f, 0, 2.0f);  // all above full scale
+    m_Wave.SetSample(f, 0, 2.0f); // all above full scale
   m_Editor.UpdatePeakCache();
   EXPECT_EQ(Level1(0, 0).max, 2.0f);
   EXPECT_EQ(Level1(0, 0).min, 1.0f);
-  EXPECT_EQ(Level1(1, 0).max, 0.0f);  // silence
+  EXPECT_EQ(Level1(1, 0).max, 0.0f); // silence
   EXPECT_EQ(Level1(1, 0).min, 0.0f);
 }
 
@@ -171,11 +176,11 @@ TEST_F(PeaksTest, NonFiniteSamplesCountAsClippedAndNeverReachTheCache)
   m_Wave.SetSample(3, 0, kNaN);
   m_Wave.SetSample(70, 1, kInf);
   m_Wave.SetSample(130, 0, -kInf);
-  m_Wave.SetSample(64 * 5 + 4, 1, kNaN);  // in the partial last block
+  m_Wave.SetSample(64 * 5 + 4, 1, kNaN); // in the partial last block
   m_Editor.UpdatePeakCache();
   EXPECT_EQ(Level1(0, 0).max, FLT_MAX);
   EXPECT_EQ(Level1(0, 0).min, -FLT_MAX);
-  EXPECT_EQ(Level1(0, 1).max, 0.0f);  // the other channel of the block is untouched
+  EXPECT_EQ(Level1(0, 1).max, 0.0f); // the other channel of the block is untouched
   EXPECT_EQ(Level1(1, 1).max, FLT_MAX);
   EXPECT_EQ(Level1(1, 1).min, 0.0f);
   EXPECT_EQ(Level1(2, 0).max, 0.0f);
@@ -210,7 +215,7 @@ TEST_F(PeaksTest, AlternatingSamplesAtZoomOneOverlapColumnByColumn)
     m_Wave.SetSample(f, 0, f % 2 == 0 ? 0.5f : -0.5f);
   m_Editor.UpdatePeakCache();
   m_Editor.UpdateDisplayPeaks();
-  const int q = 50;  // half (100) x 0.5
+  const int q = 50; // half (100) x 0.5
   const std::vector<int16_t> want = {q, q, q, -q, q, q, q, -q, q, q, q, -q};
   EXPECT_EQ(Display(m_Editor), want);
 }
@@ -223,22 +228,22 @@ TEST_F(PeaksTest, AmpZoomIsLimitedToTheLaneEdge)
   m_Editor.m_nAmpZoom = 16384;
   m_Editor.UpdatePeakCache();
   m_Editor.UpdateDisplayPeaks();
-  EXPECT_EQ(m_Editor.m_pDisplayPeaks[0], 100);  // top = half exactly
+  EXPECT_EQ(m_Editor.m_pDisplayPeaks[0], 100); // top = half exactly
 }
 
 struct ViewCase {
   int zoom;
   int first;
   int amp;
-  int64_t align;  // block alignment of the source
+  int64_t align; // block alignment of the source
 };
 
 TEST_F(PeaksTest, DisplayPeaksMatchThePlainRuleAtEveryLevel)
 {
   const ViewCase views[] = {
-      {1, 0, 1, 1},       {2, 3, 1, 1},        {32, 1000, 4, 1},     {64, 0, 1, 64},    {64, 100, 2, 64},
-      {512, 64 * 7, 1, 64}, {2048, 33, 1, 64}, {4096, 0, 1, 4096},   {8192, 5000, 1, 4096},
-      {65536, 0, 8, 4096}, {1 << 22, 0, 1, 4096},
+      {1, 0, 1, 1},          {2, 3, 1, 1},         {32, 1000, 4, 1},      {64, 0, 1, 64},
+      {64, 100, 2, 64},      {512, 64 * 7, 1, 64}, {2048, 33, 1, 64},     {4096, 0, 1, 4096},
+      {8192, 5000, 1, 4096}, {65536, 0, 8, 4096},  {1 << 22, 0, 1, 4096},
   };
   for (int channels : {1, 2, 3}) {
     Make(64 * 64 * 40 + 99, channels, 97, 301);
@@ -329,4 +334,4 @@ TEST_F(PeaksTest, DisplayPeaksAreContinuousOnNoise)
   }
 }
 
-}  // namespace
+} // namespace

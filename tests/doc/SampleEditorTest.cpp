@@ -72,7 +72,7 @@ TEST_F(SampleEditorTest, SampleToXTruncatesTowardZeroAndStaysIn64Bits)
 {
   Make(1000);
   const XCase cases[] = {
-      {2, 100, 99, 0},  // just left of the view: 0, not -1
+      {2, 100, 99, 0}, // just left of the view: 0, not -1
       {2, 100, 97, -1},
       {2, 100, 105, 2},
       {1, 0, 7, 7},
@@ -109,12 +109,12 @@ TEST_F(SampleEditorTest, XToSampleRoundsZoomedInAndLimitsToTheSound)
 {
   Make(1000);
   const XCase cases[] = {
-      {-4, 100, 6, 102},  // 1.5 + 0.5 truncated
-      {-4, 100, -6, 99},  // -1.5 + 0.5 truncated toward zero: -1
-      {-4, 0, -6, 0},     // limited at 0
+      {-4, 100, 6, 102}, // 1.5 + 0.5 truncated
+      {-4, 100, -6, 99}, // -1.5 + 0.5 truncated toward zero: -1
+      {-4, 0, -6, 0},    // limited at 0
       {-4, 100, 5, 101},
       {8, 100, 3, 124},
-      {8, 100, 1000, 999},  // limited to frames - 1
+      {8, 100, 1000, 999}, // limited to frames - 1
       {4194304, 0, INT32_MAX, 999},
       {4194304, 0, INT32_MIN, 0},
   };
@@ -202,7 +202,7 @@ TEST_F(SampleEditorTest, FastCursorMovesTwentyColumnsAndScrolls)
   Select(380, 380, 380);
   m_Editor.CursorRightFast();
   EXPECT_EQ(m_Editor.m_nCursor, 460);
-  EXPECT_EQ(m_Editor.m_nFirstFrame, 80);  // x was 115 > 100
+  EXPECT_EQ(m_Editor.m_nFirstFrame, 80); // x was 115 > 100
 
   Select(99990, 99990, 99990);
   m_Editor.CursorRightFast();
@@ -249,7 +249,7 @@ TEST_F(SampleEditorTest, CenterOnCursorKeepsColumnsOnTheZoomGrid)
   m_Editor.m_nZoom = 8;
   m_Editor.m_nCursor = 1003;
   m_Editor.CenterOnCursor();
-  EXPECT_EQ(m_Editor.m_nFirstFrame, 600);  // 603 rounded down
+  EXPECT_EQ(m_Editor.m_nFirstFrame, 600); // 603 rounded down
   m_Editor.m_nCursor = 100;
   m_Editor.CenterOnCursor();
   EXPECT_EQ(m_Editor.m_nFirstFrame, 0);
@@ -310,14 +310,10 @@ TEST_F(SampleEditorTest, ScaleSelectionLengthensAndShortens)
 {
   Make(1000);
   const ScaleCase cases[] = {
-      {0, 2.0f, 100, 110, 120},
-      {0, 2.0f, 110, 100, 120},  // normalized first
-      {0, 2.0f, 100, 100, 101},  // empty: one frame after the start
-      {0, 100.0f, 100, 110, 999},
-      {0, 1.5f, 100, 103, 104},  // 4.5 truncated
-      {1, 2.0f, 100, 110, 105},
-      {1, 3.0f, 100, 110, 103},
-      {0, 1e30f, 100, 110, 999},
+      {0, 2.0f, 100, 110, 120},   {0, 2.0f, 110, 100, 120}, // normalized first
+      {0, 2.0f, 100, 100, 101},                             // empty: one frame after the start
+      {0, 100.0f, 100, 110, 999}, {0, 1.5f, 100, 103, 104}, // 4.5 truncated
+      {1, 2.0f, 100, 110, 105},   {1, 3.0f, 100, 110, 103}, {0, 1e30f, 100, 110, 999},
   };
   for (const ScaleCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.mode << " " << c.factor << " " << c.start << " " << c.stop);
@@ -354,14 +350,12 @@ TEST_F(SampleEditorTest, SelectToEdgeExtendsFromTheCursorsEnd)
 {
   Make(1000);
   const EdgeCase cases[] = {
-      {0, 100, 200, 100, 0, 200, 0},  // cursor at start: start goes to 0
-      {0, 100, 200, 200, 0, 100, 0},  // cursor at stop: the old start becomes the stop
-      {0, 100, 200, 150, 0, 200, 0},  // cursor inside: treated as at the start
-      {0, 200, 100, 200, 0, 100, 0},  // reversed selection normalized first
-      {1, 100, 200, 200, 100, 999, 999},
-      {1, 100, 200, 100, 200, 999, 999},
-      {1, 100, 200, 150, 100, 999, 999},
-      {1, 300, 300, 300, 300, 999, 999},
+      {0, 100, 200, 100, 0, 200, 0}, // cursor at start: start goes to 0
+      {0, 100, 200, 200, 0, 100, 0}, // cursor at stop: the old start becomes the stop
+      {0, 100, 200, 150, 0, 200, 0}, // cursor inside: treated as at the start
+      {0, 200, 100, 200, 0, 100, 0}, // reversed selection normalized first
+      {1, 100, 200, 200, 100, 999, 999}, {1, 100, 200, 100, 200, 999, 999},
+      {1, 100, 200, 150, 100, 999, 999}, {1, 300, 300, 300, 300, 999, 999},
   };
   for (const EdgeCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.mode << " " << c.start << " " << c.stop << " " << c.cursor);
@@ -382,16 +376,16 @@ TEST_F(SampleEditorTest, ExtendSelectionMovesTheEdgeAtTheCursor)
 {
   Make(1000);
   const ExtendCase cases[] = {
-      {true, 4, 100, 100, 100, 100, 104, 104},    // empty: stop moves
-      {false, 4, 100, 100, 100, 96, 100, 96},     // empty: start moves
-      {true, 4, 100, 120, 120, 100, 124, 124},    // cursor at stop
-      {true, 4, 100, 102, 100, 104, 102, 104},    // start passes stop, not normalized
-      {false, 4, 100, 120, 100, 96, 120, 96},     // cursor at start
-      {true, 4, 100, 120, 110, 100, 120, 110},    // cursor inside: nothing
-      {true, 4, 100, 998, 998, 100, 999, 999},    // limited to frames - 1
-      {false, 4, 2, 10, 2, 2, 10, 2},             // would go negative: nothing
+      {true, 4, 100, 100, 100, 100, 104, 104}, // empty: stop moves
+      {false, 4, 100, 100, 100, 96, 100, 96},  // empty: start moves
+      {true, 4, 100, 120, 120, 100, 124, 124}, // cursor at stop
+      {true, 4, 100, 102, 100, 104, 102, 104}, // start passes stop, not normalized
+      {false, 4, 100, 120, 100, 96, 120, 96},  // cursor at start
+      {true, 4, 100, 120, 110, 100, 120, 110}, // cursor inside: nothing
+      {true, 4, 100, 998, 998, 100, 999, 999}, // limited to frames - 1
+      {false, 4, 2, 10, 2, 2, 10, 2},          // would go negative: nothing
       {true, -2, 10, 20, 20, 10, 21, 21},
-      {true, -2, 10, 999, 999, 10, 999, 999},     // at the last frame: nothing
+      {true, -2, 10, 999, 999, 10, 999, 999}, // at the last frame: nothing
       {false, -2, 0, 5, 0, 0, 5, 0},
   };
   for (const ExtendCase& c : cases) {
@@ -407,4 +401,4 @@ TEST_F(SampleEditorTest, ExtendSelectionMovesTheEdgeAtTheCursor)
   }
 }
 
-}  // namespace
+} // namespace

@@ -15,17 +15,28 @@ struct DefaultColor {
 
 // Every fixed colour, and both ends of each per-channel group.
 const DefaultColor kDefaults[] = {
-    {0, "BackGround", 200, 200, 200},        {1, "BackGroundSample", 255, 255, 255},
-    {2, "SelectionActive", 10, 10, 10},      {3, "SelectionInactive", 220, 220, 220},
-    {4, "Grid", 0, 0, 50},                   {5, "SubGrid", 150, 150, 150},
-    {6, "SelectedGrid", 255, 255, 255},      {7, "Loop", 200, 0, 0},
-    {8, "Marker", 0, 200, 0},                {9, "Playbar", 0, 0, 200},
-    {10, "LoopBkGround", 255, 255, 0},       {11, "MarkerBkGround", 255, 255, 255},
-    {12, "GridBackGd", 255, 255, 255},       {13, "SubGridBackGd", 240, 240, 240},
-    {14, "RFU", 255, 255, 255},              {19, "RFU", 255, 255, 255},
-    {20, "Sample00", 0, 0, 100},             {35, "Sample15", 0, 0, 100},
-    {36, "SampleSelected00", 0, 0, 200},     {43, "SampleSelected07", 0, 0, 200},
-    {51, "SampleSelected15", 0, 0, 200},     {52, "VolumeAutomation00", 100, 100, 150},
+    {0, "BackGround", 200, 200, 200},
+    {1, "BackGroundSample", 255, 255, 255},
+    {2, "SelectionActive", 10, 10, 10},
+    {3, "SelectionInactive", 220, 220, 220},
+    {4, "Grid", 0, 0, 50},
+    {5, "SubGrid", 150, 150, 150},
+    {6, "SelectedGrid", 255, 255, 255},
+    {7, "Loop", 200, 0, 0},
+    {8, "Marker", 0, 200, 0},
+    {9, "Playbar", 0, 0, 200},
+    {10, "LoopBkGround", 255, 255, 0},
+    {11, "MarkerBkGround", 255, 255, 255},
+    {12, "GridBackGd", 255, 255, 255},
+    {13, "SubGridBackGd", 240, 240, 240},
+    {14, "RFU", 255, 255, 255},
+    {19, "RFU", 255, 255, 255},
+    {20, "Sample00", 0, 0, 100},
+    {35, "Sample15", 0, 0, 100},
+    {36, "SampleSelected00", 0, 0, 200},
+    {43, "SampleSelected07", 0, 0, 200},
+    {51, "SampleSelected15", 0, 0, 200},
+    {52, "VolumeAutomation00", 100, 100, 150},
     {67, "VolumeAutomation15", 100, 100, 150},
 };
 
@@ -58,9 +69,11 @@ TEST(SkinSettings, HexValueOfSwappedColourReadsRedGreenBlue)
 {
   CSkinSettings skin;
   char text[16];
-  std::snprintf(text, sizeof text, "%6.6X", CSkinSettings::SwapRedBlue(skin.GetColor(CSkinSettings::kSelectionActive)));
+  std::snprintf(text, sizeof text, "%6.6X",
+                CSkinSettings::SwapRedBlue(skin.GetColor(CSkinSettings::kSelectionActive)));
   EXPECT_STREQ(text, "0A0A0A");
-  std::snprintf(text, sizeof text, "%6.6X", CSkinSettings::SwapRedBlue(skin.GetColor(CSkinSettings::kPlaybar)));
+  std::snprintf(text, sizeof text, "%6.6X",
+                CSkinSettings::SwapRedBlue(skin.GetColor(CSkinSettings::kPlaybar)));
   EXPECT_STREQ(text, "0000C8");
   EXPECT_EQ(CSkinSettings::SwapRedBlue(0x00112233u), 0x00332211u);
   EXPECT_EQ(CSkinSettings::SwapRedBlue(CSkinSettings::SwapRedBlue(0x00ABCDEFu)), 0x00ABCDEFu);
@@ -118,4 +131,4 @@ TEST(SkinSettings, OptionsAndPeakBlockSizesStartAtTheirDefaults)
   EXPECT_EQ(skin.m_bWavPointsLocked, 1);
 }
 
-}  // namespace
+} // namespace
