@@ -59,16 +59,23 @@ void FoldFrames(const float* samples, int channels, int64_t count, float* max, f
       Fold(samples[k * channels + c], max[c], min[c]);
 }
 
-// Level-1 entries for whole blocks of a sound with C channels. The block is
-// scanned with lcm(C, 8) independent accumulators so that the compiler can
-// keep them in vector registers; accumulator j collects channel j % C. A
-// block whose check sum is not finite holds a NaN or an infinity and is
-// scanned again with the exact rule.
+// Four floats in one vector register (GCC vector extension; plain SSE2 on
+// x86-64, NEON on ARM).
+typedef float Float4 __attribute__((vector_size(16)));
+
+// Level-1 entries for whole blocks of a sound with C channels. A block is
+// scanned with lcm(C, 8) running extremes held in vectors of four, so the
+// pass keeps pace with memory; lane j of the group collects channel j % C.
+// A check sum of v x 0 stays 0 unless the block holds a NaN or an infinity;
+// such a block is scanned again with the exact rule.
 template <int C> void BuildFullBlocks(const float* samples, int64_t blocks, int blockFrames, float* out)
 {
   constexpr int kLanes = std::lcm(C, 8);
+  constexpr int kVectors = kLanes / 4;
   const int64_t blockSamples = static_cast<int64_t>(blockFrames) * C;
   const bool vectorFits = blockSamples % kLanes == 0;
+  const Float4 noMax = {kNoMax, kNoMax, kNoMax, kNoMax};
+  const Float4 noMin = {kNoMin, kNoMin, kNoMin, kNoMin};
   for (int64_t b = 0; b < blocks; ++b) {
     const float* p = samples + b * blockSamples;
     float* entry = out + b * C * 2;
@@ -76,33 +83,35 @@ template <int C> void BuildFullBlocks(const float* samples, int64_t blocks, int 
     float min[C];
     bool exact = !vectorFits;
     if (vectorFits) {
-      float accMax[kLanes];
-      float accMin[kLanes];
-      float check[kLanes];
-      for (int j = 0; j < kLanes; ++j) {
-        accMax[j] = kNoMax;
-        accMin[j] = kNoMin;
-        check[j] = 0.0f;
+      Float4 accMax[kVectors];
+      Float4 accMin[kVectors];
+      Float4 check[kVectors];
+      for (int j = 0; j < kVectors; ++j) {
+        accMax[j] = noMax;
+        accMin[j] = noMin;
+        check[j] = Float4{};
       }
       for (int64_t i = 0; i < blockSamples; i += kLanes) {
-        for (int j = 0; j < kLanes; ++j) {
-          const float v = p[i + j];
+#pragma GCC unroll 32
+        for (int j = 0; j < kVectors; ++j) {
+          Float4 v;
+          std::memcpy(&v, p + i + j * 4, sizeof v);
           accMax[j] = v > accMax[j] ? v : accMax[j];
           accMin[j] = v < accMin[j] ? v : accMin[j];
           check[j] += v * 0.0f;
         }
       }
-      float sum = 0.0f;
-      for (int j = 0; j < kLanes; ++j)
-        sum += check[j];
-      if (sum == 0.0f) {
+      Float4 total = check[0];
+      for (int j = 1; j < kVectors; ++j)
+        total += check[j];
+      if (total[0] + total[1] + total[2] + total[3] == 0.0f) {
         for (int c = 0; c < C; ++c) {
           max[c] = kNoMax;
           min[c] = kNoMin;
         }
         for (int j = 0; j < kLanes; ++j) {
-          max[j % C] = std::max(max[j % C], accMax[j]);
-          min[j % C] = std::min(min[j % C], accMin[j]);
+          max[j % C] = std::max(max[j % C], accMax[j / 4][j % 4]);
+          min[j % C] = std::min(min[j % C], accMin[j / 4][j % 4]);
         }
       } else {
         exact = true;
