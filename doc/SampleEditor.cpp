@@ -70,14 +70,18 @@ int CSampleEditor::BlockSize2() const
 int CSampleEditor::SampleToX(int64_t frame) const
 {
   const int64_t offset = frame - m_nFirstFrame;
-  if (m_nZoom >= 1)
-    return ClampCoordinate(offset / m_nZoom);
-  return ClampCoordinate(offset * -static_cast<int64_t>(m_nZoom));
+  if (Zoom() >= 1)
+    return ClampCoordinate(offset / Zoom());
+  // Zoomed in every frame is at least one column wide, so an offset beyond
+  // the coordinate range stays beyond it; clamping first keeps the product
+  // inside 64 bits.
+  return ClampCoordinate(std::clamp<int64_t>(offset, -kMaxCoordinate, kMaxCoordinate) *
+                         -static_cast<int64_t>(Zoom()));
 }
 
 int CSampleEditor::SampleToXClamped(int64_t frame) const
 {
-  if (m_nZoom < 1) {
+  if (Zoom() < 1) {
     const int64_t offset = frame - m_nFirstFrame;
     if (offset > kClampedSpan)
       return kClampedSpan;
@@ -91,10 +95,10 @@ int CSampleEditor::XToSample(int64_t x) const
 {
   x = std::clamp<int64_t>(x, -kMaxCoordinate, kMaxCoordinate);
   int64_t offset;
-  if (m_nZoom >= 1)
-    offset = x * m_nZoom;
+  if (Zoom() >= 1)
+    offset = x * Zoom();
   else
-    offset = static_cast<int64_t>(static_cast<double>(x) / m_nZoom * -1.0 + 0.5);
+    offset = static_cast<int64_t>(static_cast<double>(x) / Zoom() * -1.0 + 0.5);
   int64_t frame = offset + m_nFirstFrame;
   frame = std::min<int64_t>(frame, static_cast<int64_t>(FrameCount()) - 1);
   return static_cast<int>(std::max<int64_t>(frame, 0));
@@ -102,9 +106,9 @@ int CSampleEditor::XToSample(int64_t x) const
 
 int64_t CSampleEditor::GetVisibleFrameCount() const
 {
-  if (m_nZoom >= 1)
-    return static_cast<int64_t>(m_nWidth) * m_nZoom;
-  return m_nWidth / -static_cast<int64_t>(m_nZoom);
+  if (Zoom() >= 1)
+    return static_cast<int64_t>(m_nWidth) * Zoom();
+  return m_nWidth / -static_cast<int64_t>(Zoom());
 }
 
 // --- Cursor ------------------------------------------------------------------
@@ -128,9 +132,9 @@ void CSampleEditor::CaretFollowsCursor()
 void CSampleEditor::CursorLeft()
 {
   const int64_t cursor = m_nCursor;
-  if (m_nZoom >= 1) {
-    if (cursor - m_nZoom >= 0)
-      m_nCursor = static_cast<int32_t>(cursor - m_nZoom);
+  if (Zoom() >= 1) {
+    if (cursor - Zoom() >= 0)
+      m_nCursor = static_cast<int32_t>(cursor - Zoom());
   } else if (cursor > 0) {
     m_nCursor = static_cast<int32_t>(cursor - 1);
   }
@@ -139,7 +143,7 @@ void CSampleEditor::CursorLeft()
 
 void CSampleEditor::CursorRight()
 {
-  const int64_t target = static_cast<int64_t>(m_nCursor) + (m_nZoom >= 1 ? m_nZoom : 1);
+  const int64_t target = static_cast<int64_t>(m_nCursor) + (Zoom() >= 1 ? Zoom() : 1);
   if (target < FrameCount())
     m_nCursor = static_cast<int32_t>(target);
   CaretFollowsCursor();
@@ -148,8 +152,8 @@ void CSampleEditor::CursorRight()
 void CSampleEditor::CursorLeftFast()
 {
   const int64_t cursor = m_nCursor;
-  if (m_nZoom >= 1) {
-    const int64_t step = static_cast<int64_t>(m_nZoom) * 20;
+  if (Zoom() >= 1) {
+    const int64_t step = static_cast<int64_t>(Zoom()) * 20;
     if (cursor - step >= 0)
       m_nCursor = static_cast<int32_t>(cursor - step);
     else
@@ -161,7 +165,7 @@ void CSampleEditor::CursorLeftFast()
   }
   CaretFollowsCursor();
   if (m_nCursor < m_nFirstFrame) {
-    const int64_t back = m_nZoom >= 1 ? static_cast<int64_t>(m_nZoom) * 19 : 19;
+    const int64_t back = Zoom() >= 1 ? static_cast<int64_t>(Zoom()) * 19 : 19;
     m_nFirstFrame = ClampToInt32(std::max<int64_t>(static_cast<int64_t>(m_nCursor) - back, 0));
     UpdateDisplayPeaks();
   }
@@ -169,7 +173,7 @@ void CSampleEditor::CursorLeftFast()
 
 void CSampleEditor::CursorRightFast()
 {
-  const int64_t step = m_nZoom >= 1 ? static_cast<int64_t>(m_nZoom) * 20 : 20;
+  const int64_t step = Zoom() >= 1 ? static_cast<int64_t>(Zoom()) * 20 : 20;
   const int64_t frames = FrameCount();
   if (m_nCursor + step >= frames)
     SetCursorPosition(frames - 1);
@@ -199,7 +203,7 @@ void CSampleEditor::CursorToEnd()
   m_nSelStart = last;
   m_nSelStop = last;
   const int64_t halfColumns = m_nWidth / 2;
-  const int64_t half = m_nZoom >= 1 ? halfColumns * m_nZoom : halfColumns / -static_cast<int64_t>(m_nZoom);
+  const int64_t half = Zoom() >= 1 ? halfColumns * Zoom() : halfColumns / -static_cast<int64_t>(Zoom());
   if (half < frames) {
     m_nFirstFrame = static_cast<int32_t>(frames - half);
     UpdateDisplayPeaks();
@@ -251,12 +255,12 @@ void CSampleEditor::CenterOnCursor()
   const int32_t before = m_nFirstFrame;
   const int64_t halfColumns = m_nWidth / 2;
   const int64_t cursor = m_nCursor;
-  if (m_nZoom < 1) {
-    const int64_t first = cursor - halfColumns / -static_cast<int64_t>(m_nZoom);
+  if (Zoom() < 1) {
+    const int64_t first = cursor - halfColumns / -static_cast<int64_t>(Zoom());
     m_nFirstFrame = first >= 0 ? static_cast<int32_t>(first) : 0;
   } else {
-    const int64_t first = cursor - halfColumns * m_nZoom;
-    m_nFirstFrame = first >= 0 ? static_cast<int32_t>(first / m_nZoom * m_nZoom) : 0;
+    const int64_t first = cursor - halfColumns * Zoom();
+    m_nFirstFrame = first >= 0 ? static_cast<int32_t>(first / Zoom() * Zoom()) : 0;
   }
   if (m_nFirstFrame != before)
     UpdateDisplayPeaks();
@@ -333,8 +337,8 @@ void CSampleEditor::ExtendSelectionRight()
   const int64_t last = static_cast<int64_t>(FrameCount()) - 1;
   const int64_t cursor = m_nCursor;
   int64_t target;
-  if (m_nZoom >= 1) {
-    target = std::min<int64_t>(cursor + m_nZoom, last);
+  if (Zoom() >= 1) {
+    target = std::min<int64_t>(cursor + Zoom(), last);
   } else {
     if (cursor >= last)
       return;
@@ -357,7 +361,7 @@ void CSampleEditor::ExtendSelectionLeft()
 {
   m_bRedraw = 1;
   const int64_t cursor = m_nCursor;
-  const int64_t target = cursor - (m_nZoom >= 1 ? m_nZoom : 1);
+  const int64_t target = cursor - (Zoom() >= 1 ? Zoom() : 1);
   if (target < 0)
     return;
   const int32_t to = static_cast<int32_t>(target);

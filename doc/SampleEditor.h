@@ -172,6 +172,9 @@ public:
   int32_t m_nPeakChannels = 0;
 
 private:
+  // The zoom, with the never-expected 0 read as 1 so that no division or
+  // conversion can go wrong on it.
+  int32_t Zoom() const { return m_nZoom != 0 ? m_nZoom : 1; }
   int FrameCount() const;
   int ChannelCount() const;
   int BlockSize1() const;

@@ -402,3 +402,32 @@ TEST_F(SampleEditorTest, ExtendSelectionMovesTheEdgeAtTheCursor)
 }
 
 } // namespace
+
+namespace {
+
+// Zoom 0 never occurs; should it ever, nothing divides by it.
+TEST_F(SampleEditorTest, AZeroZoomIsReadAsOne)
+{
+  Make(1000, 1, 100);
+  m_Editor.m_nZoom = 0;
+  m_Editor.m_nFirstFrame = 10;
+  EXPECT_EQ(m_Editor.SampleToX(15), 5);
+  EXPECT_EQ(m_Editor.XToSample(5), 15);
+  EXPECT_EQ(m_Editor.GetVisibleFrameCount(), 100);
+  m_Editor.m_nCursor = 500;
+  m_Editor.CenterOnCursor();
+  EXPECT_EQ(m_Editor.m_nFirstFrame, 450);
+  m_Editor.CursorToEnd();
+  EXPECT_EQ(m_Editor.m_nFirstFrame, 950);
+}
+
+TEST_F(SampleEditorTest, ExtremeZoomInStaysInsideTheCoordinateRange)
+{
+  Make(1000);
+  m_Editor.m_nZoom = INT32_MIN;
+  m_Editor.m_nFirstFrame = 0;
+  EXPECT_EQ(m_Editor.SampleToX(INT32_MAX), CSampleEditor::kMaxCoordinate);
+  EXPECT_EQ(m_Editor.SampleToX(-int64_t{1} << 40), -CSampleEditor::kMaxCoordinate);
+}
+
+}  // namespace
