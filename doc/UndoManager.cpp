@@ -348,7 +348,7 @@ bool CUndoManager::Undo()
   if (m_pWave) {
     if (!RestoreData(*r)) {
       platform::Trace("undo of kind %u could not restore the samples", r->nKind);
-      m_nLastError = kReadFailed;
+      m_nLastError = kRestoreFailed;
     }
     if (r->nKind == kWholeDataAndFormat || r->nKind == kMarkersOnly) {
       m_pWave->SetSampleRate(r->nSampleRate);

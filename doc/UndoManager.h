@@ -72,11 +72,12 @@ public:
   // Results of the last PushUndo or Undo (GetLastError).
   enum Result {
     kOk = 0,
-    kNoMemory = -1,    // the record could not be allocated: nothing pushed
-    kWriteFailed = -2, // its file could not be created or written: nothing pushed
-    kReadFailed = -3,  // Undo: the saved frames could not be read back; the
-                       // samples were left as they were, the rest restored
-    kBadKind = -4,     // a kind outside 1..8, or no sound attached: nothing pushed
+    kNoMemory = -1,      // the record could not be allocated: nothing pushed
+    kWriteFailed = -2,   // its file could not be created or written: nothing pushed
+    kRestoreFailed = -3, // Undo: the samples could not be put back (file missing
+                         // or short, layout changed, range refused) and were left
+                         // as they were; everything else was restored
+    kBadKind = -4,       // a kind outside 1..8, or no sound attached: nothing pushed
   };
 
   CUndoManager();
@@ -98,8 +99,8 @@ public:
   // change cannot be undone.
   bool PushUndo(uint32_t kind);
   // Puts the document back as the newest record saved it and drops that
-  // record; false when there is nothing to undo. True also when the saved
-  // frames could not be read back (GetLastError is then kReadFailed).
+  // record; false when there is nothing to undo. True also when the
+  // samples could not be put back (GetLastError is then kRestoreFailed).
   bool Undo();
   bool CanUndo() const { return m_pTop != nullptr; }
   // Drops the newest record without restoring anything (its file and copies

@@ -393,7 +393,7 @@ TEST_F(UndoTest, DamagedFileRestoresNoSamplesButEverythingElse)
     const Snapshot edited = Take(m_Wave);
     Scramble();
     ASSERT_TRUE(m_Undo.Undo());
-    EXPECT_EQ(m_Undo.GetLastError(), CUndoManager::kReadFailed);
+    EXPECT_EQ(m_Undo.GetLastError(), CUndoManager::kRestoreFailed);
     // Samples and length as the edit left them; markers, loops,
     // automation and view as saved; the rate too for kind 6.
     Snapshot expected = before;
