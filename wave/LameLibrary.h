@@ -38,7 +38,10 @@ enum BeMode : int32_t {
 
 // The configuration of one stream. Only constant bit rate streams are
 // supported: a record asking for VBR is refused with
-// kBeInvalidFormatParameters.
+// kBeInvalidFormatParameters, and the VBR fields and the maximum bit rate
+// are not used. The library has no setting for the MPEG version or the
+// psychoacoustic model: the version follows the output rate it picks (MPEG-1
+// from 32 kHz up, MPEG-2 below).
 struct BeConfig {
   static constexpr uint32_t kConfigLame = 256;
   static constexpr int32_t kPresetHighQuality = 2;
