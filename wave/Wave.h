@@ -115,6 +115,51 @@ public:
   // mode 0: one line per frame, "%f\t" per channel; other modes: an empty file.
   bool WriteText(const char* path, int mode) const;
 
+  // --- Resampling and pitch shift ------------------------------------------
+  // Interpolation types of Resample.
+  static constexpr int kLinear = 0;
+  static constexpr int kSpline = 1;        // between source frames i + 1 and i + 2
+  static constexpr int kSecondDegree = 2;  // between source frames i + 1 and i + 2
+  static constexpr int kThirdDegree = 3;
+  static constexpr int kFourthDegree = 4;
+  static constexpr int kFifthDegree = 5;
+  static constexpr int kBandLimited = 10;
+  static constexpr int kBandLimitedTaps = 200;
+
+  // Converts the whole sound to newRate and rescales loops, markers and
+  // automation to the new frame positions. Type kBandLimited with interpolate
+  // takes the windowed-sinc path (downsampling only); without interpolate
+  // every type maps indices. False, with nothing changed, when the converter
+  // refuses: a rate below 1 Hz or beyond 32 bits, a length beyond the frame
+  // limit or of no frame at all, an unknown type, memory.
+  // Call under the sample-data lock. Progress once per output frame.
+  bool Resample(double newRate, bool interpolate, int type);
+  // Index mapping (interpolate false) or one of the kernels 0..5; the sound
+  // is read as it was before the conversion began. Loops, markers and
+  // automation stay where they are.
+  bool ResampleInterpolated(double newRate, bool interpolate, int type);
+  // Windowed-sinc low-pass at the new Nyquist frequency (Hann window over
+  // taps), for downsampling: false for a higher rate. threads 0 takes one
+  // per core (at most 8); the result does not depend on the thread count.
+  // Progress is reported on the calling thread.
+  bool ResampleBandLimited(double newRate, int taps, int threads = 0);
+  // Pitch and duration together: resamples by 2^(-(semitones + cents / 100)
+  // / 12) with the fifth-degree kernel and keeps the rate. Positive shifts
+  // give a shorter, higher sound. The resampler's result.
+  bool PitchShift(int semitones, int cents, bool interpolate);
+
+  // --- Requantization and dither ---------------------------------------------
+  // For 8 and 16 bits only (others: nothing); every sample, in place; no
+  // format field changes and no progress. Call under the sample-data lock.
+  // White noise of 1 (type 0) or 2 (type 1) least significant bits at the
+  // target width, from the 15-bit random sequence seeded with the time (or
+  // with seed). The sums are not clipped.
+  bool Dither(int bits, int type);
+  bool Dither(int bits, int type, uint32_t seed);
+  // Rounds every sample through the 8-bit unsigned or 16-bit signed encoding
+  // and back (clipped to [-1, 1]).
+  bool Requantize(int bits);
+
   // --- Fields -----------------------------------------------------------
   uint16_t m_nFormatTag = CFmtChunk::kTagPcm;
   uint16_t m_nChannels = 1;
@@ -133,5 +178,9 @@ public:
   ProgressCallback m_Progress;
 
 private:
+  // Replaces the sample block by block (malloc'd, count floats); the frame
+  // and channel counts are the caller's to set.
+  void AdoptSamples(float* block, size_t count);
+
   size_t m_nAllocatedSamples = 0;  // floats in m_pSamples
 };
