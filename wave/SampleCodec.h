@@ -57,4 +57,4 @@ inline float DecodeU16(uint16_t v)
   return static_cast<float>((v - 32768.0) * kInv32767);
 }
 
-} // namespace samplecodec
+}  // namespace samplecodec

@@ -136,12 +136,12 @@ public:
   bool Resample(double newRate, bool interpolate, int type);
   // Index mapping (interpolate false) or one of the kernels 0..5; the sound
   // is read as it was before the conversion began. Loops, markers and
-  // automation stay where they are.
-  bool ResampleInterpolated(double newRate, bool interpolate, int type);
+  // automation stay where they are. Upsampling runs on `threads` threads (0:
+  // one per core, at most 8), downsampling in place on one; the result does
+  // not depend on the thread count, and progress comes on the calling thread.
+  bool ResampleInterpolated(double newRate, bool interpolate, int type, int threads = 0);
   // Windowed-sinc low-pass at the new Nyquist frequency (Hann window over
-  // taps), for downsampling: false for a higher rate. threads 0 takes one
-  // per core (at most 8); the result does not depend on the thread count.
-  // Progress is reported on the calling thread.
+  // taps), for downsampling: false for a higher rate. Threads as above.
   bool ResampleBandLimited(double newRate, int taps, int threads = 0);
   // Pitch and duration together: resamples by 2^(-(semitones + cents / 100)
   // / 12) with the fifth-degree kernel and keeps the rate. Positive shifts

@@ -20,7 +20,7 @@ double DitherDivisor(int bits, int type)
   return 0.0;
 }
 
-} // namespace
+}  // namespace
 
 bool CWave::Dither(int bits, int type)
 {

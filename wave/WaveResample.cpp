@@ -86,6 +86,14 @@ struct CSecondDegree {
   }
 };
 
+// Divisions by 3, 6, 24 and 120 are multiplications by their reciprocals:
+// the value differs in the last bit of a double at most, far below the
+// float it is stored as, and the kernels run several times faster.
+constexpr double k1_3 = 1.0 / 3.0;
+constexpr double k1_6 = 1.0 / 6.0;
+constexpr double k1_24 = 1.0 / 24.0;
+constexpr double k1_120 = 1.0 / 120.0;
+
 struct CThirdDegree {
   static constexpr int kWidth = 4;
   static double At(const double* s, double t)
@@ -93,9 +101,9 @@ struct CThirdDegree {
     const double d1 = s[1] - s[0];
     const double d2 = s[2] - 2.0 * s[1] + s[0];
     const double d3 = s[3] - 3.0 * s[2] + 3.0 * s[1] - s[0];
-    const double c3 = d3 / 6.0;
-    const double c2 = d2 / 2.0 - d3 / 2.0;
-    const double c1 = d1 - d2 / 2.0 + d3 / 3.0;
+    const double c3 = d3 * k1_6;
+    const double c2 = d2 * 0.5 - d3 * 0.5;
+    const double c1 = d1 - d2 * 0.5 + d3 * k1_3;
     return ((c3 * t + c2) * t + c1) * t + s[0];
   }
 };
@@ -108,10 +116,10 @@ struct CFourthDegree {
     const double d2 = s[2] - 2.0 * s[1] + s[0];
     const double d3 = s[3] - 3.0 * s[2] + 3.0 * s[1] - s[0];
     const double d4 = s[4] - 4.0 * s[3] + 6.0 * s[2] - 4.0 * s[1] + s[0];
-    const double c4 = d4 / 24.0;
-    const double c3 = d3 / 6.0 - d4 / 4.0;
-    const double c2 = d2 / 2.0 - d3 / 2.0 + 11.0 * d4 / 24.0;
-    const double c1 = d1 - d2 / 2.0 + d3 / 3.0 - d4 / 4.0;
+    const double c4 = d4 * k1_24;
+    const double c3 = d3 * k1_6 - d4 * 0.25;
+    const double c2 = d2 * 0.5 - d3 * 0.5 + 11.0 * d4 * k1_24;
+    const double c1 = d1 - d2 * 0.5 + d3 * k1_3 - d4 * 0.25;
     return (((c4 * t + c3) * t + c2) * t + c1) * t + s[0];
   }
 };
@@ -120,9 +128,9 @@ struct CFifthDegree {
   static constexpr int kWidth = 6;
   static double At(const double* s, double t)
   {
-    const double c5 = (s[5] - 5.0 * s[4] + 10.0 * s[3] - 10.0 * s[2] + 5.0 * s[1] - s[0]) / 120.0;
-    const double c4 = s[0] / 8.0 + (26.0 * s[2] + 11.0 * s[4] - 2.0 * s[5] - 14.0 * s[1]) / 24.0 - s[3];
-    const double c3 = 0.5 * s[1] + (s[3] - s[0]) / 6.0 - 0.5 * s[2] - 25.0 * c5 - 6.0 * c4;
+    const double c5 = (s[5] - 5.0 * s[4] + 10.0 * s[3] - 10.0 * s[2] + 5.0 * s[1] - s[0]) * k1_120;
+    const double c4 = s[0] * 0.125 + (26.0 * s[2] + 11.0 * s[4] - 2.0 * s[5] - 14.0 * s[1]) * k1_24 - s[3];
+    const double c3 = 0.5 * s[1] + (s[3] - s[0]) * k1_6 - 0.5 * s[2] - 25.0 * c5 - 6.0 * c4;
     const double c2 = 0.5 * s[0] + 0.5 * s[2] - s[1] - 15.0 * c5 - 7.0 * c4 - 3.0 * c3;
     const double c1 = s[1] - s[0] - c5 - c4 - c3 - c2;
     return ((((c5 * t + c4) * t + c3) * t + c2) * t + c1) * t + s[0];
@@ -145,11 +153,13 @@ inline SourcePosition PositionOf(int64_t k, double step)
 // Output frames [from, to) into dst from the n-frame source src. dst may be
 // src when every output frame reads only source frames at or after its own
 // place (downsampling): a frame's channels are written in order, after
-// the reads of the earlier channels.
-template <typename Kernel>
-void Interpolate(const float* src, int64_t n, int channels, float* dst, int64_t from, int64_t to, double step)
+// the reads of the earlier channels. kFixedChannels 0 takes the runtime count.
+template <typename Kernel, int kFixedChannels>
+void Interpolate(const float* src, int64_t n, int runtimeChannels, float* dst, int64_t from, int64_t to,
+                 double step)
 {
   constexpr int kWidth = Kernel::kWidth;
+  const int channels = kFixedChannels ? kFixedChannels : runtimeChannels;
   for (int64_t k = from; k < to; ++k) {
     const SourcePosition at = PositionOf(k, step);
     const float* p = src + at.i * channels;
@@ -173,6 +183,17 @@ void Interpolate(const float* src, int64_t n, int channels, float* dst, int64_t 
   }
 }
 
+template <typename Kernel>
+void Interpolate(const float* src, int64_t n, int channels, float* dst, int64_t from, int64_t to, double step)
+{
+  if (channels == 1)
+    Interpolate<Kernel, 1>(src, n, 1, dst, from, to, step);
+  else if (channels == 2)
+    Interpolate<Kernel, 2>(src, n, 2, dst, from, to, step);
+  else
+    Interpolate<Kernel, 0>(src, n, channels, dst, from, to, step);
+}
+
 void MapIndices(const float* src, int64_t n, int channels, float* dst, int64_t from, int64_t to, double step)
 {
   for (int64_t k = from; k < to; ++k) {
@@ -184,56 +205,133 @@ void MapIndices(const float* src, int64_t n, int channels, float* dst, int64_t f
   }
 }
 
-// Converts output frames [from, to) run by run, reporting each finished run.
-template <typename Convert>
-void ConvertInRuns(int64_t from, int64_t to, const CFrameProgress& progress, Convert convert)
+// --- Output frames in runs -----------------------------------------------------
+
+// The threads a conversion of `frames` output frames runs on when asked for
+// `requested` (0 or less: one per core), at most one per run and kMaxThreads.
+int ThreadsFor(int64_t frames, int requested)
 {
-  for (int64_t k = from; k < to;) {
-    const int64_t end = std::min(to, k + kRunFrames);
-    convert(k, end);
-    progress.Done(k, end);
-    k = end;
-  }
+  if (requested <= 0)
+    requested = static_cast<int>(std::thread::hardware_concurrency());
+  const int64_t runs = (frames + kRunFrames - 1) / kRunFrames;
+  return static_cast<int>(std::clamp<int64_t>(requested, 1, std::clamp<int64_t>(runs, 1, kMaxThreads)));
 }
 
-void Convert(const float* src, int64_t n, int channels, float* dst, int64_t from, int64_t to, double step,
-             bool interpolate, int type, const CFrameProgress& progress)
+// Output frames [from, to) in runs of kRunFrames: work(thread, a, b) for
+// each run [a, b), on `threads` threads, the calling thread being thread 0.
+// Runs are independent and each frame depends on nothing but the source,
+// so the result does not depend on the threads. Progress goes out on the
+// calling thread, frame by frame and in order, as runs finish. False when
+// the bookkeeping cannot be allocated (nothing converted).
+template <typename Work>
+bool RunInRuns(int64_t from, int64_t to, int threads, const CFrameProgress& progress, Work work)
+{
+  const int64_t runs = to > from ? (to - from + kRunFrames - 1) / kRunFrames : 0;
+  auto first = [from](int64_t r) { return from + r * kRunFrames; };
+  auto last = [from, to](int64_t r) { return std::min(to, from + (r + 1) * kRunFrames); };
+  if (threads <= 1 || runs <= 1) {
+    for (int64_t r = 0; r < runs; ++r) {
+      work(0, first(r), last(r));
+      progress.Done(first(r), last(r));
+    }
+    return true;
+  }
+  std::unique_ptr<std::atomic<bool>[]> done(new (std::nothrow) std::atomic<bool>[static_cast<size_t>(runs)]);
+  if (!done)
+    return false;
+  for (int64_t r = 0; r < runs; ++r)
+    done[r].store(false, std::memory_order_relaxed);
+  std::atomic<int64_t> next{0};
+  // Takes the next run; false when none is left.
+  auto takeRun = [&](int thread) {
+    const int64_t r = next.fetch_add(1, std::memory_order_relaxed);
+    if (r >= runs)
+      return false;
+    work(thread, first(r), last(r));
+    done[r].store(true, std::memory_order_release);
+    return true;
+  };
+
+  std::vector<std::thread> helpers;
+  try {
+    helpers.reserve(static_cast<size_t>(threads - 1));
+    for (int t = 1; t < threads; ++t)
+      helpers.emplace_back([&takeRun, t] {
+        while (takeRun(t)) {
+        }
+      });
+  } catch (...) {
+    // Fewer helpers than asked for: the calling thread takes what is left.
+  }
+
+  int64_t reported = 0;
+  auto reportFinished = [&](bool all) {
+    while (reported < runs && (all || done[reported].load(std::memory_order_acquire))) {
+      progress.Done(first(reported), last(reported));
+      ++reported;
+    }
+  };
+  while (takeRun(0))
+    reportFinished(false);
+  for (std::thread& helper : helpers)
+    helper.join();
+  reportFinished(true);
+  return true;
+}
+
+bool Convert(const float* src, int64_t n, int channels, float* dst, int64_t from, int64_t to, double step,
+             bool interpolate, int type, int threads, const CFrameProgress& progress)
 {
   auto run = [&](auto kernel) {
     using Kernel = decltype(kernel);
-    ConvertInRuns(from, to, progress,
-                  [&](int64_t a, int64_t b) { Interpolate<Kernel>(src, n, channels, dst, a, b, step); });
+    return RunInRuns(from, to, threads, progress, [&](int, int64_t a, int64_t b) {
+      Interpolate<Kernel>(src, n, channels, dst, a, b, step);
+    });
   };
-  if (!interpolate) {
-    ConvertInRuns(from, to, progress,
-                  [&](int64_t a, int64_t b) { MapIndices(src, n, channels, dst, a, b, step); });
-    return;
-  }
+  if (!interpolate)
+    return RunInRuns(from, to, threads, progress,
+                     [&](int, int64_t a, int64_t b) { MapIndices(src, n, channels, dst, a, b, step); });
   switch (type) {
   case CWave::kLinear:
-    run(CLinear{});
-    break;
+    return run(CLinear{});
   case CWave::kSpline:
-    run(CSpline{});
-    break;
+    return run(CSpline{});
   case CWave::kSecondDegree:
-    run(CSecondDegree{});
-    break;
+    return run(CSecondDegree{});
   case CWave::kThirdDegree:
-    run(CThirdDegree{});
-    break;
+    return run(CThirdDegree{});
   case CWave::kFourthDegree:
-    run(CFourthDegree{});
-    break;
+    return run(CFourthDegree{});
   case CWave::kFifthDegree:
-    run(CFifthDegree{});
-    break;
+    return run(CFifthDegree{});
   default:
-    break;
+    return false;
   }
 }
 
 // --- Band-limited conversion --------------------------------------------------
+
+// The taps of one phase from the four table rows (see CSincTaps) and the
+// cosines and sines of the phase's two angles. Vectorized for the widest
+// registers the processor has; the result does not depend on them (no
+// fused operations, the same operations per tap).
+__attribute__((target_clones("avx2", "default"))) void FillTaps(const double* table, int count, int half, double fc,
+                                                                 double phase, double cb, double sb, double cy,
+                                                                 double sy, double* weights)
+{
+  const double* cosWindowTable = table;
+  const double* sinWindowTable = table + count;
+  const double* cosXTable = sinWindowTable + count;
+  const double* sinXTable = cosXTable + count;
+  for (int q = 0; q < count; ++q) {
+    const double d = (q - half) - phase;
+    const double cosWindow = cosWindowTable[q] * cb + sinWindowTable[q] * sb;
+    const double w = 0.5 - 0.5 * cosWindow;
+    const double x = kPi * fc * d;
+    const double sinX = sinXTable[q] * cy - cosXTable[q] * sy;
+    weights[q] = fc * w * (sinX / x);
+  }
+}
 
 // The windowed-sinc taps of one output frame. The frame's centre in source
 // frames splits into base + phase (0 <= phase < 1); tap q reads source frame
@@ -257,10 +355,10 @@ public:
       const double j = q - m_nHalf;
       const double window = 2.0 * kPi * (j / m_nTaps + 0.5);
       const double x = kPi * m_dFc * j;
-      m_pTable[4 * q + 0] = std::cos(window);
-      m_pTable[4 * q + 1] = std::sin(window);
-      m_pTable[4 * q + 2] = std::cos(x);
-      m_pTable[4 * q + 3] = std::sin(x);
+      m_pTable[q] = std::cos(window);
+      m_pTable[m_nCount + q] = std::sin(window);
+      m_pTable[2 * m_nCount + q] = std::cos(x);
+      m_pTable[3 * m_nCount + q] = std::sin(x);
     }
     return true;
   }
@@ -273,15 +371,11 @@ public:
     const double y = kPi * m_dFc * phase;
     const double cb = std::cos(b), sb = std::sin(b);
     const double cy = std::cos(y), sy = std::sin(y);
-    const double* table = m_pTable.get();
-    for (int q = 0; q < m_nCount; ++q) {
-      const double d = (q - m_nHalf) - phase;
-      const double cosWindow = table[4 * q] * cb + table[4 * q + 1] * sb;
-      const double w = 0.5 - 0.5 * cosWindow;
-      const double x = kPi * m_dFc * d;
-      const double sinX = table[4 * q + 3] * cy - table[4 * q + 2] * sy;
-      const double sinc = x == 0.0 ? 1.0 : sinX / x;
-      weights[q] = m_dFc * w * sinc;
+    FillTaps(m_pTable.get(), m_nCount, m_nHalf, m_dFc, phase, cb, sb, cy, sy, weights);
+    // x is 0 only at d = 0, the centre tap of phase 0, where sinc is 1.
+    if (phase == 0.0) {
+      const double w = 0.5 - 0.5 * m_pTable[m_nHalf];
+      weights[m_nHalf] = m_dFc * w * 1.0;
     }
   }
 
@@ -290,7 +384,9 @@ private:
   int m_nHalf = 0;
   int m_nCount = 0;
   double m_dFc = 0.0;
-  std::unique_ptr<double[]> m_pTable; // per tap: cos, sin of the window angle; cos, sin of pi fc j
+  // Four rows of one entry per tap: cos and sin of the window angle at
+  // d = j, cos and sin of pi fc j.
+  std::unique_ptr<double[]> m_pTable;
 };
 
 // out[c] = sum over q < count of w[q] x src[q x channels + c], in double,
@@ -313,6 +409,31 @@ void ApplyTaps(const float* src, const double* w, int count, int runtimeChannels
       s0 += w[q] * p[q * channels];
     out[c] = static_cast<float>((s0 + s1) + (s2 + s3));
   }
+}
+
+// The same sums for a stereo window, both channels in one pass (the pairs
+// of partial sums vectorize).
+__attribute__((target_clones("avx2", "default"))) void ApplyTapsStereo(const float* src, const double* w, int count, float* out)
+{
+  double l0 = 0.0, r0 = 0.0, l1 = 0.0, r1 = 0.0, l2 = 0.0, r2 = 0.0, l3 = 0.0, r3 = 0.0;
+  int q = 0;
+  for (; q + 4 <= count; q += 4) {
+    const float* p = src + 2 * q;
+    l0 += w[q] * p[0];
+    r0 += w[q] * p[1];
+    l1 += w[q + 1] * p[2];
+    r1 += w[q + 1] * p[3];
+    l2 += w[q + 2] * p[4];
+    r2 += w[q + 2] * p[5];
+    l3 += w[q + 3] * p[6];
+    r3 += w[q + 3] * p[7];
+  }
+  for (; q < count; ++q) {
+    l0 += w[q] * src[2 * q];
+    r0 += w[q] * src[2 * q + 1];
+  }
+  out[0] = static_cast<float>((l0 + l1) + (l2 + l3));
+  out[1] = static_cast<float>((r0 + r1) + (r2 + r3));
 }
 
 struct BandLimitedJob {
@@ -353,70 +474,28 @@ void RunFrames(const BandLimitedJob& job, double* weights, double& lastPhase, in
     if (channels == 1)
       ApplyTaps<1>(src, weights + qlo, used, 1, out);
     else if (channels == 2)
-      ApplyTaps<2>(src, weights + qlo, used, 2, out);
+      ApplyTapsStereo(src, weights + qlo, used, out);
     else
       ApplyTaps<0>(src, weights + qlo, used, channels, out);
   }
 }
 
-// Runs the job over m output frames on up to `threads` threads, the calling
-// thread among them; progress goes out on the calling thread, in order.
-// Frames are independent, so the result is that of one thread.
+// The m output frames of the job on `threads` threads, each with taps of
+// its own.
 bool RunBandLimited(const BandLimitedJob& job, int64_t m, int threads, const CFrameProgress& progress)
 {
-  const int64_t runs = (m + kRunFrames - 1) / kRunFrames;
-  if (runs == 0)
-    return true;
-  threads = static_cast<int>(std::clamp<int64_t>(threads, 1, std::min<int64_t>(runs, kMaxThreads)));
   const size_t count = static_cast<size_t>(job.taps->Count());
   std::unique_ptr<double[]> weights(new (std::nothrow) double[count * static_cast<size_t>(threads)]);
-  std::unique_ptr<std::atomic<bool>[]> done(new (std::nothrow) std::atomic<bool>[static_cast<size_t>(runs)]);
-  if (!weights || !done)
+  std::unique_ptr<double[]> phases(new (std::nothrow) double[static_cast<size_t>(threads)]);
+  if (!weights || !phases)
     return false;
-  for (int64_t r = 0; r < runs; ++r)
-    done[r].store(false, std::memory_order_relaxed);
-  std::atomic<int64_t> next{0};
-  // Takes one run; false when none is left.
-  auto takeRun = [&](double* w, double& lastPhase) {
-    const int64_t r = next.fetch_add(1, std::memory_order_relaxed);
-    if (r >= runs)
-      return false;
-    RunFrames(job, w, lastPhase, r * kRunFrames, std::min(m, (r + 1) * kRunFrames));
-    done[r].store(true, std::memory_order_release);
-    return true;
-  };
-  auto worker = [&](double* w) {
-    double lastPhase = std::numeric_limits<double>::quiet_NaN();
-    while (takeRun(w, lastPhase)) {
-    }
-  };
-
-  std::vector<std::thread> helpers;
-  try {
-    helpers.reserve(static_cast<size_t>(threads - 1));
-    for (int t = 1; t < threads; ++t)
-      helpers.emplace_back(worker, weights.get() + count * static_cast<size_t>(t));
-  } catch (...) {
-    // Fewer helpers than asked for: the calling thread takes what is left.
-  }
-
-  int64_t reported = 0;
-  auto reportFinished = [&](bool wait) {
-    while (reported < runs && (wait || done[reported].load(std::memory_order_acquire))) {
-      progress.Done(reported * kRunFrames, std::min(m, (reported + 1) * kRunFrames));
-      ++reported;
-    }
-  };
-  double lastPhase = std::numeric_limits<double>::quiet_NaN();
-  while (takeRun(weights.get(), lastPhase))
-    reportFinished(false);
-  for (std::thread& helper : helpers)
-    helper.join();
-  reportFinished(true);
-  return true;
+  std::fill(phases.get(), phases.get() + threads, std::numeric_limits<double>::quiet_NaN());
+  return RunInRuns(0, m, threads, progress, [&](int thread, int64_t a, int64_t b) {
+    RunFrames(job, weights.get() + count * static_cast<size_t>(thread), phases[thread], a, b);
+  });
 }
 
-} // namespace
+}  // namespace
 
 bool CWave::Resample(double newRate, bool interpolate, int type)
 {
@@ -439,7 +518,7 @@ bool CWave::Resample(double newRate, bool interpolate, int type)
   return true;
 }
 
-bool CWave::ResampleInterpolated(double newRate, bool interpolate, int type)
+bool CWave::ResampleInterpolated(double newRate, bool interpolate, int type, int threads)
 {
   if (newRate == m_nSampleRate)
     return true;
@@ -466,12 +545,18 @@ bool CWave::ResampleInterpolated(double newRate, bool interpolate, int type)
       ReportError("Memory allocation error");
       return false;
     }
-    Convert(m_pSamples, n, channels, block, 0, m, step, interpolate, type, progress);
+    if (!Convert(m_pSamples, n, channels, block, 0, m, step, interpolate, type, ThreadsFor(m, threads),
+                 progress)) {
+      std::free(block);
+      ReportError("Memory allocation error");
+      return false;
+    }
     AdoptSamples(block, count);
   } else if (n > 0) {
-    // Downsampling in place: output frame k reads source frames from k on,
-    // never one already written. Frame 0 keeps source frame 0.
-    Convert(m_pSamples, n, channels, m_pSamples, 1, m, step, interpolate, type, progress);
+    // Downsampling in place, on one thread: output frame k reads source
+    // frames from k on, never one already written. Frame 0 keeps source
+    // frame 0.
+    Convert(m_pSamples, n, channels, m_pSamples, 1, m, step, interpolate, type, 1, progress);
     std::fill(m_pSamples + m * channels, m_pSamples + n * channels, 0.0f);
     // The conversion is done: a shrink that fails keeps the larger block.
     Alloc(m, channels);
@@ -500,10 +585,8 @@ bool CWave::ResampleBandLimited(double newRate, int taps, int threads)
     ReportError("Memory allocation error");
     return false;
   }
-  if (threads <= 0)
-    threads = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
   const BandLimitedJob job{m_pSamples, n, m_nChannels, block, fc, &sinc};
-  if (!RunBandLimited(job, m, threads, CFrameProgress(m_Progress, m))) {
+  if (!RunBandLimited(job, m, ThreadsFor(m, threads), CFrameProgress(m_Progress, m))) {
     std::free(block);
     ReportError("Memory allocation error");
     return false;

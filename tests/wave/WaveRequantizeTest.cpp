@@ -28,7 +28,7 @@ void FillRamp(CWave& wave, int frames)
     wave.m_pSamples[i] = static_cast<float>(-1.25 + 2.5 * static_cast<double>(i) / wave.GetSampleCount());
 }
 
-} // namespace
+}  // namespace
 
 TEST(WaveRequantize, RoundsThroughTheIntegerEncodingAndBack)
 {

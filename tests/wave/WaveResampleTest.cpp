@@ -101,7 +101,7 @@ void ExpectOneReportPerFrame(const ProgressLog& log, int first, int frames)
     ASSERT_EQ(id, std::this_thread::get_id());
 }
 
-} // namespace
+}  // namespace
 
 TEST(WaveResample, TheSameRateChangesNothing)
 {
