@@ -365,6 +365,22 @@ TEST(WaveResample, BandLimitedGivesTheSameBitsOnAnyNumberOfThreads)
   }
 }
 
+TEST(WaveResample, KernelsGiveTheSameBitsOnAnyNumberOfThreads)
+{
+  for (int type : {CWave::kLinear, CWave::kFifthDegree}) {
+    std::vector<float> single;
+    for (int threads : {1, 2, 5, 0}) {
+      CWave wave;
+      Fill(wave, 22050, 3, 30000, [](int f, int c) { return std::sin(f * 0.011 * (c + 1)) * 0.7; });
+      ASSERT_TRUE(wave.ResampleInterpolated(48000.0, true, type, threads));
+      if (single.empty())
+        single = Samples(wave);
+      else
+        ASSERT_EQ(Samples(wave), single) << "type " << type << ", " << threads << " threads";
+    }
+  }
+}
+
 TEST(WaveResample, ProgressComesOncePerOutputFrameInOrderOnTheCallingThread)
 {
   struct Case {
