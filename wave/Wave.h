@@ -115,6 +115,84 @@ public:
   // mode 0: one line per frame, "%f\t" per channel; other modes: an empty file.
   bool WriteText(const char* path, int mode) const;
 
+  // --- Range editing ------------------------------------------------------
+  // Ranges are two frame indices in either order, both included. A point
+  // "after" frame at lies strictly after it: markers, loop points and
+  // automation points on the insertion frame stay where they are. The
+  // caller holds the sample-data lock; nothing here reports progress.
+  // A refused argument or allocation leaves the sound as it was, and no
+  // edit makes the sound longer than kMaxFrames.
+
+  // Removes frames min(a, b)..max(a, b) (both inside the sound), keeping
+  // loops, markers and automation in step. Deleting every frame leaves an
+  // empty sound with a null block.
+  bool Delete(int a, int b);
+  // destination (not this sound) becomes the range's enabled channels, in
+  // channel order, with the loops and markers lying in the range, moved to
+  // its start; its name is "~tmp.wav" and its automation inactive. A
+  // format the container cannot create (A-law, mu-law, ADPCM) is copied as
+  // 16-bit PCM. False when no channel is enabled.
+  bool CopyRange(CWave* destination, int a, int b) const;
+  // Inserts source (another sound, mono or of this channel count; a mono
+  // source fills every channel) before frame at (inside the sound). Into an
+  // empty sound it copies the source and keeps this file name. Markers of
+  // the source come along; its loops only when this sound has none; its
+  // automation never.
+  bool Insert(const CWave& source, int at);
+  // Adds source (same channel count) x gain to the frames from at (clamped
+  // into the sound), growing the sound with silence when the source reaches
+  // past its end; no clipping. Source markers come along, its loops only
+  // into a sound without loops. False for an empty sound.
+  bool MixPaste(const CWave& source, int at, float gain);
+  // MixPaste at each marker present when the call starts. False without a
+  // marker, for another channel count or this sound itself, or when a paste
+  // fails (the pastes before it stay).
+  bool MixPasteAtMarkers(const CWave& source, float gain);
+  // Inserts n frames of raw little-endian interleaved floats from the start
+  // of the file at path before frame at (0..frame count). A file holding
+  // fewer gives zero frames for the rest and false, the insert done; a file
+  // that cannot be opened changes nothing.
+  bool InsertFloatFile(const char* path, int at, int n);
+  // Keeps frames min(a, b)..max(a, b). False when a = b, when the range
+  // holds no frame of the sound, or when a delete is refused.
+  bool Crop(int a, int b);
+  // Inserts n > 0 frames of silence before frame at; at may equal the frame
+  // count (appending).
+  bool InsertSilence(int at, int n);
+
+  // --- Channel operations ---------------------------------------------------
+  // Re-interleave the block in place and keep the per-channel automation in
+  // step; loops and markers are frame positions and stay. The caller holds
+  // the sample-data lock. A refused argument or allocation leaves the sound
+  // as it was.
+
+  // Drops a channel (never the only one). The flags stay by index, so the
+  // channel moving into the removed index takes over its flag.
+  bool RemoveChannel(int channel);
+  // Appends a silent, enabled channel (at most 16), with a unity envelope
+  // when the automation is active.
+  bool AddChannel();
+  // A silent channel at index (0..channels - 1); the channels, flags and
+  // envelopes from index on move up by one.
+  bool InsertChannel(int index);
+  // Exchanges two channels' samples and envelopes; the flags stay.
+  bool SwapChannels(int a, int b);
+  // A copy of channel index, with its envelope, right after it; the flags
+  // stay where they are (the added flag, enabled, is the last).
+  bool DuplicateChannel(int index);
+  // Mixes down to one channel: mode 0..channels - 1 keeps that channel, -1
+  // averages all channels, -2 the enabled ones (false when none is). The
+  // automation is cleared; the flags stay. True at once for a mono sound.
+  bool MixToMono(int mode);
+  // A mono sound becomes stereo with the sample in both channels and
+  // channel 0's envelope copied to channel 1. True at once for stereo,
+  // false for more channels.
+  bool MonoToStereo();
+  // Exchanges left and right in frames min(a, b)..max(a, b), clamped into
+  // the sound; does nothing (true) unless the sound is stereo. The
+  // envelopes are not exchanged.
+  bool SwapStereo(int a, int b);
+
   // --- Resampling and pitch shift ------------------------------------------
   // Interpolation types of Resample.
   static constexpr int kLinear = 0;
