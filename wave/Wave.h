@@ -238,6 +238,58 @@ public:
   // and back (clipped to [-1, 1]).
   bool Requantize(int bits);
 
+  // --- Silence handling and marker generation -------------------------------
+  // Levels are in dB (threshold 10^(dB / 20)); durations in seconds become
+  // trunc(rate x seconds) frames. A frame is silent when every channel's
+  // |x| is below the threshold (NaN counts as silent). Calls that change
+  // samples or length run under the sample-data lock; the marker-only ones
+  // need none.
+
+  // Removes the frames before the first and after the last frame with a
+  // channel's |x| above the threshold; nothing when no frame is.
+  void TrimSilence(float dB);
+  // Markers at every run of at least `seconds` of silence, once it ends: mode
+  // 0 in its middle, 1 on the frame before it, 2 on the first frame after
+  // it, 3 on both. Nothing unless the run is at least one frame long.
+  void MarkSilenceGaps(float dB, float seconds, int mode);
+  // Cuts every run of at least `seconds` of silence; a run reaching the end
+  // keeps its first frame. Markers in a cut run are removed, later ones move
+  // back, the automation follows; loops stay but never past the end. False
+  // unless the run is at least one frame long.
+  bool RemoveSilences(float dB, float seconds);
+
+  // The markers in min(a, b)..max(a, b), relative to the smaller, go to the
+  // marker clipboard (created on first use). Returns this sound's marker
+  // count.
+  int CopyMarkers(int a, int b);
+  // Adds the clipboard's markers at at + their offsets (at inside the
+  // sound), none past the last frame.
+  void PasteMarkers(int at);
+  // Markers from min(a, b) every rate x 60 / bpm x beats frames up to
+  // max(a, b), none outside the sound. False unless bpm and beats are
+  // positive and the period is at least one frame.
+  bool SetMarkersAtBpm(int a, int b, float bpm, float beats);
+  // n equal regions between a and b (both inside the sound, a != b):
+  // markers at their starts and at max(a, b).
+  bool SetNRegions(int a, int b, int n);
+  // n >= 2 equal regions over the whole (non-empty) sound: markers at their
+  // starts and at the last frame.
+  bool SetNRegionsWhole(int n);
+  // Markers at the zero crossing before each peak of channel 0 that reaches
+  // 0.7 of its largest magnitude, at most one per quarter second.
+  bool MarkPeaks();
+  // Exchanges the region starting at min(a, b) with the one starting at
+  // max(a, b). A region is the frames from its start up to, not including,
+  // the next marker after it (or to the end); regions that overlap are left
+  // alone. Every channel moves, whatever its enable flag; the sound keeps
+  // its length, no frame is lost or doubled, and the markers go on marking
+  // the region boundaries (both new region starts get one).
+  void SwapRegions(int a, int b);
+  // n swaps of two regions picked at random (the 15-bit sequence) by their
+  // markers. Returns n, or the marker count when there is no marker or n < 0
+  // (and nothing happens).
+  int ScrambleRegions(int n);
+
   // --- Fields -----------------------------------------------------------
   uint16_t m_nFormatTag = CFmtChunk::kTagPcm;
   uint16_t m_nChannels = 1;
