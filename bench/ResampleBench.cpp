@@ -168,8 +168,9 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "cannot write %s\n", in.c_str());
   }
   std::filesystem::remove_all(folder, error);
-  std::printf("sox: rate -q 48000 %.2f s, rate -v 48000 %.2f s, rate -v 22050 %.2f s, rate -v 32000 %.2f s\n\n",
-              soxQ48, soxV48, soxV22, soxV32);
+  std::printf(
+      "sox: rate -q 48000 %.2f s, rate -v 48000 %.2f s, rate -v 22050 %.2f s, rate -v 32000 %.2f s\n\n",
+      soxQ48, soxV48, soxV22, soxV32);
 
   // At most four threads: the benchmark shares its machine. The one-thread
   // figures show the conversions need no threads to meet their goals.
@@ -179,8 +180,9 @@ int main(int argc, char** argv)
     char name[64];
     std::snprintf(name, sizeof name, "%s to 48 kHz", kKernels[type]);
     for (int threads : {4, 1}) {
-      const double ours = TimeConversion(
-          source, true, [type, threads](CWave& w) { return w.ResampleInterpolated(48000.0, true, type, threads); });
+      const double ours = TimeConversion(source, true, [type, threads](CWave& w) {
+        return w.ResampleInterpolated(48000.0, true, type, threads);
+      });
       PrintAgainst(name, threads, ours, "sox rate -q", soxQ48, 1.5);
     }
   }
@@ -214,8 +216,8 @@ int main(int argc, char** argv)
               (fifthReported - fifthQuiet) * 1e9 / (frames * (48000.0 / kRate)));
   const double bandQuiet = TimeConversion(
       source, false, [](CWave& w) { return w.ResampleBandLimited(22050.0, CWave::kBandLimitedTaps, 1); });
-  std::printf("  band-limited to 22.05 kHz   without %6.2f s   with %6.2f s   (%+.1f %%)\n", bandQuiet, band[1],
-              100.0 * (band[1] - bandQuiet) / bandQuiet);
+  std::printf("  band-limited to 22.05 kHz   without %6.2f s   with %6.2f s   (%+.1f %%)\n", bandQuiet,
+              band[1], 100.0 * (band[1] - bandQuiet) / bandQuiet);
 
   CWave minute;
   MakeSound(minute, 60 * kRate);

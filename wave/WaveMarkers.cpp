@@ -121,7 +121,7 @@ void CWave::SwapRegions(int a, int b)
   auto regionEnd = [this, frames](int64_t start) {
     int position = 0, index = 0;
     return m_Markers.FindNext(static_cast<int>(start), position, index) ? std::min<int64_t>(position, frames)
-                                                                       : frames;
+                                                                        : frames;
   };
   const int64_t endA = regionEnd(lo);
   const int64_t endB = regionEnd(hi);

@@ -18,7 +18,7 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kSemitone = 1.0594630943592953; // 2^(1/12)
+constexpr double kSemitone = 1.0594630943592953;  // 2^(1/12)
 constexpr double kCent = 1.0005777895065548;     // 2^(1/1200)
 
 // Progress is handed on after each run of this many output frames (one call
@@ -292,20 +292,13 @@ bool Convert(const float* src, int64_t n, int channels, float* dst, int64_t from
     return RunInRuns(from, to, threads, progress,
                      [&](int, int64_t a, int64_t b) { MapIndices(src, n, channels, dst, a, b, step); });
   switch (type) {
-  case CWave::kLinear:
-    return run(CLinear{});
-  case CWave::kSpline:
-    return run(CSpline{});
-  case CWave::kSecondDegree:
-    return run(CSecondDegree{});
-  case CWave::kThirdDegree:
-    return run(CThirdDegree{});
-  case CWave::kFourthDegree:
-    return run(CFourthDegree{});
-  case CWave::kFifthDegree:
-    return run(CFifthDegree{});
-  default:
-    return false;
+  case CWave::kLinear: return run(CLinear{});
+  case CWave::kSpline: return run(CSpline{});
+  case CWave::kSecondDegree: return run(CSecondDegree{});
+  case CWave::kThirdDegree: return run(CThirdDegree{});
+  case CWave::kFourthDegree: return run(CFourthDegree{});
+  case CWave::kFifthDegree: return run(CFifthDegree{});
+  default: return false;
   }
 }
 
@@ -315,9 +308,9 @@ bool Convert(const float* src, int64_t n, int channels, float* dst, int64_t from
 // cosines and sines of the phase's two angles. Vectorized for the widest
 // registers the processor has; the result does not depend on them (no
 // fused operations, the same operations per tap).
-__attribute__((target_clones("avx2", "default"))) void FillTaps(const double* table, int count, int half, double fc,
-                                                                 double phase, double cb, double sb, double cy,
-                                                                 double sy, double* weights)
+__attribute__((target_clones("avx2", "default"))) void FillTaps(const double* table, int count, int half,
+                                                                double fc, double phase, double cb, double sb,
+                                                                double cy, double sy, double* weights)
 {
   const double* cosWindowTable = table;
   const double* sinWindowTable = table + count;
@@ -412,8 +405,11 @@ void ApplyTaps(const float* src, const double* w, int count, int runtimeChannels
 }
 
 // The same sums for a stereo window, both channels in one pass (the pairs
-// of partial sums vectorize).
-__attribute__((target_clones("avx2", "default"))) void ApplyTapsStereo(const float* src, const double* w, int count, float* out)
+// of partial sums vectorize, for the widest registers there are; each
+// partial sum keeps its order, so the result is the same on every
+// processor).
+__attribute__((target_clones("avx2", "default"))) void ApplyTapsStereo(const float* src, const double* w,
+                                                                       int count, float* out)
 {
   double l0 = 0.0, r0 = 0.0, l1 = 0.0, r1 = 0.0, l2 = 0.0, r2 = 0.0, l3 = 0.0, r3 = 0.0;
   int q = 0;

@@ -81,14 +81,21 @@ void CWave::MarkSilenceGaps(float dB, float seconds, int mode)
       const auto start = static_cast<int>(gapStart);
       const auto end = static_cast<int>(f);
       switch (mode) {
-      case 0: m_Markers.AddAt(static_cast<int>(gapStart + (f - gapStart) / 2)); break;
-      case 1: m_Markers.AddAt(start); break;
-      case 2: m_Markers.AddAt(end); break;
+      case 0:
+        m_Markers.AddAt(static_cast<int>(gapStart + (f - gapStart) / 2));
+        break;
+      case 1:
+        m_Markers.AddAt(start);
+        break;
+      case 2:
+        m_Markers.AddAt(end);
+        break;
       case 3:
         m_Markers.AddAt(start);
         m_Markers.AddAt(end);
         break;
-      default: break;
+      default:
+        break;
       }
     }
   }

@@ -206,7 +206,8 @@ TEST(WaveMarkPeaks, MarksTheZeroCrossingBeforeABurstWhicheverWayItStarts)
     // A decaying tone burst from frame 1000; channel 1 is loud elsewhere and
     // must not count.
     for (int f = 1000; f < 1400; ++f)
-      wave.SetSample(f, 0, sign * static_cast<float>(std::sin((f - 999) * 0.3) * std::exp(-(f - 1000) / 60.0)));
+      wave.SetSample(f, 0,
+                     sign * static_cast<float>(std::sin((f - 999) * 0.3) * std::exp(-(f - 1000) / 60.0)));
     for (int f = 2000; f < 2100; ++f)
       wave.SetSample(f, 1, 0.9f);
     ASSERT_TRUE(wave.MarkPeaks());
@@ -276,14 +277,20 @@ TEST(WaveSwapRegions, HandlesNeighboursAndRegionsWithSoundAfterThem)
   };
   const Case cases[] = {
       // Neighbours: [100, 300) and [300, 500), then [500, 1000) follows.
-      {{100, 300, 500}, 100, 300, Join({Range(0, 100), Range(300, 500), Range(100, 300), Range(500, 1000)}),
+      {{100, 300, 500},
+       100,
+       300,
+       Join({Range(0, 100), Range(300, 500), Range(100, 300), Range(500, 1000)}),
        {100, 300, 500}},
       // Uneven neighbours.
       {{0, 10, 700}, 0, 10, Join({Range(10, 700), Range(0, 10), Range(700, 1000)}), {0, 690, 700}},
       // The last region runs to the end.
       {{0, 999}, 0, 999, Join({Range(999, 1000), Range(0, 999)}), {0, 1}},
       // A start between markers gets a marker of its own.
-      {{100, 300}, 100, 500, Join({Range(0, 100), Range(500, 1000), Range(300, 500), Range(100, 300)}),
+      {{100, 300},
+       100,
+       500,
+       Join({Range(0, 100), Range(500, 1000), Range(300, 500), Range(100, 300)}),
        {100, 600, 800}},
   };
   for (const Case& c : cases) {

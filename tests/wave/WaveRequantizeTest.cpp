@@ -48,7 +48,7 @@ TEST(WaveRequantize, RoundsThroughTheIntegerEncodingAndBack)
       {8, 0.0f, 0.0f},
       {8, -1.0f, -1.0f},
       {8, 1.0f, 1.0f},
-      {8, 0.5f, static_cast<float>(64 / 127.0)}, // byte trunc(63.5 + 128.5) = 192
+      {8, 0.5f, static_cast<float>(64 / 127.0)},  // byte trunc(63.5 + 128.5) = 192
       {8, -0.5f, static_cast<float>(-63 / 127.0)},
       {8, 7.0f, 1.0f},
       {8, std::nanf(""), 0.0f},

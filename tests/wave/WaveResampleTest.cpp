@@ -229,7 +229,7 @@ TEST(WaveResample, EachKernelReproducesThePolynomialsOfItsDegree)
   struct Case {
     int type;
     int degree;
-    int late; // source frames the kernel lags behind the position
+    int late;  // source frames the kernel lags behind the position
     int width;
   };
   const Case cases[] = {{CWave::kLinear, 1, 0, 2},
@@ -252,7 +252,7 @@ TEST(WaveResample, EachKernelReproducesThePolynomialsOfItsDegree)
       for (int k = newRate < 44100.0 ? 1 : 0; k < frames; ++k) {
         const double pos = k * step;
         if (static_cast<int>(pos) + c.width > 100)
-          break; // the kernel reaches past the end, where samples count as 0
+          break;  // the kernel reaches past the end, where samples count as 0
         ASSERT_NEAR(wave.GetSample(k, 0), poly(pos + c.late), 2e-6)
             << "type " << c.type << " to " << newRate << " frame " << k;
       }
@@ -330,7 +330,7 @@ TEST(WaveResample, BandLimitedRemovesWhatLiesAboveTheNewNyquist)
   CWave wave;
   Fill(wave, 44100, 1, 44100, [](int f, int) { return 0.5 * std::sin(2 * kPi * 15000.0 * f / 44100); });
   ASSERT_TRUE(wave.Resample(22050.0, true, CWave::kBandLimited));
-  EXPECT_LT(Rms(wave, 0, 200, wave.GetFrameCount() - 200), 0.5 / std::sqrt(2.0) / 1000); // below -60 dB
+  EXPECT_LT(Rms(wave, 0, 200, wave.GetFrameCount() - 200), 0.5 / std::sqrt(2.0) / 1000);  // below -60 dB
 }
 
 TEST(WaveResample, BandLimitedWorksOnSoundsShorterThanItsTaps)
@@ -388,7 +388,7 @@ TEST(WaveResample, ProgressComesOncePerOutputFrameInOrderOnTheCallingThread)
     double newRate;
     bool interpolate;
     int type;
-    int first; // downsampling by a kernel keeps frame 0 and reports from 1
+    int first;  // downsampling by a kernel keeps frame 0 and reports from 1
   };
   for (const Case& c : {Case{22050, 44100.0, true, 5, 0}, Case{44100, 22050.0, true, 3, 1},
                         Case{44100, 22050.0, false, 0, 1}, Case{48000, 44100.0, true, 10, 0}}) {
@@ -426,7 +426,7 @@ TEST(WavePitchShift, AnOctaveUpHalvesTheLengthAndKeepsTheRate)
   Fill(wave, 44100, 1, 1000, [](int f, int) { return std::sin(f * 0.1); });
   wave.m_Markers.AddAt(600);
   ASSERT_TRUE(wave.PitchShift(12, 0, true));
-  EXPECT_EQ(wave.GetFrameCount(), 499); // twelve divisions leave the rate a little below 22050
+  EXPECT_EQ(wave.GetFrameCount(), 499);  // twelve divisions leave the rate a little below 22050
   EXPECT_EQ(wave.GetSampleRate(), 44100);
   EXPECT_EQ(wave.m_Markers.GetPosition(0), 299);
 }

@@ -121,7 +121,14 @@ TEST(WaveRemoveSilences, CutsEveryLongGapWholeAndKeepsTheShortOnes)
 {
   CWave wave;
   Build(wave, 1000,
-        {{false, 120}, {true, 10}, {false, 200}, {true, 10}, {false, 99}, {true, 10}, {false, 100}, {true, 10}});
+        {{false, 120},
+         {true, 10},
+         {false, 200},
+         {true, 10},
+         {false, 99},
+         {true, 10},
+         {false, 100},
+         {true, 10}});
   // Expected: every frame but those of silent runs of 100 frames or more.
   std::vector<float> expected;
   const std::vector<Piece> pieces = {{false, 120}, {true, 10}, {false, 200}, {true, 10},
@@ -195,8 +202,8 @@ TEST(WaveMarkSilenceGaps, MarksEachGapByMode)
   const std::vector<Piece> trailing = {{true, 100}, {false, 300}};
   const std::vector<Piece> short_ = {{true, 100}, {false, 99}, {true, 100}};
   const Case cases[] = {
-      {middle, 0, {249}},   {middle, 1, {99}},  {middle, 2, {400}},    {middle, 3, {99, 400}}, {middle, 4, {}},
-      {leading, 0, {149}},  {leading, 1, {}},   {leading, 3, {300}},   {trailing, 3, {}},     {short_, 3, {}},
+      {middle, 0, {249}},  {middle, 1, {99}}, {middle, 2, {400}},  {middle, 3, {99, 400}}, {middle, 4, {}},
+      {leading, 0, {149}}, {leading, 1, {}},  {leading, 3, {300}}, {trailing, 3, {}},      {short_, 3, {}},
   };
   for (const Case& c : cases) {
     CWave wave;
