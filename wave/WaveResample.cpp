@@ -58,19 +58,21 @@ private:
 // --- Interpolation kernels ----------------------------------------------------
 // Each takes the source samples s[0..kWidth) from the frame at or before the
 // position and the fractional position t. The polynomials are the ones
-// through (m, s_m), in monomial form from the forward differences.
+// through (m, s_m), in monomial form from the forward differences. T is a
+// double, or a pair of them for the two channels of a stereo frame: every
+// lane goes through the same operations, so both give the same bits.
 
 struct CLinear {
   static constexpr int kWidth = 2;
-  static double At(const double* s, double t) { return s[0] + t * (s[1] - s[0]); }
+  template <typename T> static T At(const T* s, T t) { return s[0] + t * (s[1] - s[0]); }
 };
 
 // A cubic through s1 at t = 0 and s2 at t = 1.
 struct CSpline {
   static constexpr int kWidth = 4;
-  static double At(const double* s, double t)
+  template <typename T> static T At(const T* s, T t)
   {
-    const double a = s[3] - s[2] - s[0] + s[1];
+    const T a = s[3] - s[2] - s[0] + s[1];
     return a * t * t * t + (s[0] - s[1] - a) * t * t + (s[2] - s[0]) * t + s[1];
   }
 };
@@ -78,10 +80,10 @@ struct CSpline {
 // The parabola through (0, s0), (1, s1), (2, s2) at 1 + t.
 struct CSecondDegree {
   static constexpr int kWidth = 3;
-  static double At(const double* s, double t)
+  template <typename T> static T At(const T* s, T t)
   {
-    const double c2 = (s[2] - 2.0 * s[1] + s[0]) * 0.5;
-    const double c1 = (s[2] - s[0]) * 0.5;
+    const T c2 = (s[2] - 2.0 * s[1] + s[0]) * 0.5;
+    const T c1 = (s[2] - s[0]) * 0.5;
     return (c2 * t + c1) * t + s[1];
   }
 };
@@ -96,46 +98,49 @@ constexpr double k1_120 = 1.0 / 120.0;
 
 struct CThirdDegree {
   static constexpr int kWidth = 4;
-  static double At(const double* s, double t)
+  template <typename T> static T At(const T* s, T t)
   {
-    const double d1 = s[1] - s[0];
-    const double d2 = s[2] - 2.0 * s[1] + s[0];
-    const double d3 = s[3] - 3.0 * s[2] + 3.0 * s[1] - s[0];
-    const double c3 = d3 * k1_6;
-    const double c2 = d2 * 0.5 - d3 * 0.5;
-    const double c1 = d1 - d2 * 0.5 + d3 * k1_3;
+    const T d1 = s[1] - s[0];
+    const T d2 = s[2] - 2.0 * s[1] + s[0];
+    const T d3 = s[3] - 3.0 * s[2] + 3.0 * s[1] - s[0];
+    const T c3 = d3 * k1_6;
+    const T c2 = d2 * 0.5 - d3 * 0.5;
+    const T c1 = d1 - d2 * 0.5 + d3 * k1_3;
     return ((c3 * t + c2) * t + c1) * t + s[0];
   }
 };
 
 struct CFourthDegree {
   static constexpr int kWidth = 5;
-  static double At(const double* s, double t)
+  template <typename T> static T At(const T* s, T t)
   {
-    const double d1 = s[1] - s[0];
-    const double d2 = s[2] - 2.0 * s[1] + s[0];
-    const double d3 = s[3] - 3.0 * s[2] + 3.0 * s[1] - s[0];
-    const double d4 = s[4] - 4.0 * s[3] + 6.0 * s[2] - 4.0 * s[1] + s[0];
-    const double c4 = d4 * k1_24;
-    const double c3 = d3 * k1_6 - d4 * 0.25;
-    const double c2 = d2 * 0.5 - d3 * 0.5 + 11.0 * d4 * k1_24;
-    const double c1 = d1 - d2 * 0.5 + d3 * k1_3 - d4 * 0.25;
+    const T d1 = s[1] - s[0];
+    const T d2 = s[2] - 2.0 * s[1] + s[0];
+    const T d3 = s[3] - 3.0 * s[2] + 3.0 * s[1] - s[0];
+    const T d4 = s[4] - 4.0 * s[3] + 6.0 * s[2] - 4.0 * s[1] + s[0];
+    const T c4 = d4 * k1_24;
+    const T c3 = d3 * k1_6 - d4 * 0.25;
+    const T c2 = d2 * 0.5 - d3 * 0.5 + 11.0 * d4 * k1_24;
+    const T c1 = d1 - d2 * 0.5 + d3 * k1_3 - d4 * 0.25;
     return (((c4 * t + c3) * t + c2) * t + c1) * t + s[0];
   }
 };
 
 struct CFifthDegree {
   static constexpr int kWidth = 6;
-  static double At(const double* s, double t)
+  template <typename T> static T At(const T* s, T t)
   {
-    const double c5 = (s[5] - 5.0 * s[4] + 10.0 * s[3] - 10.0 * s[2] + 5.0 * s[1] - s[0]) * k1_120;
-    const double c4 = s[0] * 0.125 + (26.0 * s[2] + 11.0 * s[4] - 2.0 * s[5] - 14.0 * s[1]) * k1_24 - s[3];
-    const double c3 = 0.5 * s[1] + (s[3] - s[0]) * k1_6 - 0.5 * s[2] - 25.0 * c5 - 6.0 * c4;
-    const double c2 = 0.5 * s[0] + 0.5 * s[2] - s[1] - 15.0 * c5 - 7.0 * c4 - 3.0 * c3;
-    const double c1 = s[1] - s[0] - c5 - c4 - c3 - c2;
+    const T c5 = (s[5] - 5.0 * s[4] + 10.0 * s[3] - 10.0 * s[2] + 5.0 * s[1] - s[0]) * k1_120;
+    const T c4 = s[0] * 0.125 + (26.0 * s[2] + 11.0 * s[4] - 2.0 * s[5] - 14.0 * s[1]) * k1_24 - s[3];
+    const T c3 = 0.5 * s[1] + (s[3] - s[0]) * k1_6 - 0.5 * s[2] - 25.0 * c5 - 6.0 * c4;
+    const T c2 = 0.5 * s[0] + 0.5 * s[2] - s[1] - 15.0 * c5 - 7.0 * c4 - 3.0 * c3;
+    const T c1 = s[1] - s[0] - c5 - c4 - c3 - c2;
     return ((((c5 * t + c4) * t + c3) * t + c2) * t + c1) * t + s[0];
   }
 };
+
+// Two doubles in one register: the channels of a stereo frame.
+using Pair = double __attribute__((vector_size(16)));
 
 // Where output frame k comes from: source frame i and the fraction t.
 struct SourcePosition {
@@ -166,14 +171,15 @@ void Interpolate(const float* src, int64_t n, int runtimeChannels, float* dst, i
     float* out = dst + k * channels;
     // Samples past the end count as 0.0.
     const int64_t inside = std::clamp<int64_t>(n - at.i, 0, kWidth);
-    double s[kWidth];
-    if (inside == kWidth) {
-      for (int c = 0; c < channels; ++c) {
-        for (int m = 0; m < kWidth; ++m)
-          s[m] = p[m * channels + c];
-        out[c] = static_cast<float>(Kernel::At(s, at.t));
-      }
+    if constexpr (kFixedChannels == 2) {
+      Pair s[kWidth];
+      for (int m = 0; m < kWidth; ++m)
+        s[m] = m < inside ? Pair{p[2 * m], p[2 * m + 1]} : Pair{0.0, 0.0};
+      const Pair value = Kernel::At(s, Pair{at.t, at.t});
+      out[0] = static_cast<float>(value[0]);
+      out[1] = static_cast<float>(value[1]);
     } else {
+      double s[kWidth];
       for (int c = 0; c < channels; ++c) {
         for (int m = 0; m < kWidth; ++m)
           s[m] = m < inside ? p[m * channels + c] : 0.0;

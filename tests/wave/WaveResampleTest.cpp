@@ -260,6 +260,26 @@ TEST(WaveResample, EachKernelReproducesThePolynomialsOfItsDegree)
   }
 }
 
+TEST(WaveResample, EachChannelOfAStereoSoundComesOutAsItWouldAlone)
+{
+  for (int type = CWave::kLinear; type <= CWave::kFifthDegree; ++type) {
+    for (double newRate : {48000.0, 32000.0}) {
+      auto value = [](int f, int c) { return std::sin(f * (0.03 + 0.05 * c)) * (0.9 - 0.2 * c); };
+      CWave stereo;
+      Fill(stereo, 44100, 2, 999, value);
+      ASSERT_TRUE(stereo.ResampleInterpolated(newRate, true, type, 1));
+      for (int c = 0; c < 2; ++c) {
+        CWave mono;
+        Fill(mono, 44100, 1, 999, [&](int f, int) { return value(f, c); });
+        ASSERT_TRUE(mono.ResampleInterpolated(newRate, true, type, 1));
+        ASSERT_EQ(mono.GetFrameCount(), stereo.GetFrameCount());
+        for (int f = 0; f < mono.GetFrameCount(); ++f)
+          ASSERT_EQ(stereo.GetSample(f, c), mono.GetSample(f, 0)) << type << " " << newRate << " " << f;
+      }
+    }
+  }
+}
+
 TEST(WaveResample, KernelsKeepTheFrequencyAndLevelOfASine)
 {
   for (int type = CWave::kLinear; type <= CWave::kFifthDegree; ++type) {
