@@ -204,6 +204,181 @@ public:
   static bool ReadBigEndian32(FILE* fp, uint32_t& value);
   static bool ReadBigEndian16(FILE* fp, uint16_t& value);
 
+  // --- Range editing ------------------------------------------------------
+  // Ranges are two frame indices in either order, both included. A point
+  // "after" frame at lies strictly after it: markers, loop points and
+  // automation points on the insertion frame stay where they are. The
+  // caller holds the sample-data lock; nothing here reports progress.
+  // A refused argument or allocation leaves the sound as it was, and no
+  // edit makes the sound longer than kMaxFrames.
+
+  // Removes frames min(a, b)..max(a, b) (both inside the sound), keeping
+  // loops, markers and automation in step. Deleting every frame leaves an
+  // empty sound with a null block.
+  bool Delete(int a, int b);
+  // destination (not this sound) becomes the range's enabled channels, in
+  // channel order, with the loops and markers lying in the range, moved to
+  // its start; its name is "~tmp.wav" and its automation inactive. A
+  // format the container cannot create (A-law, mu-law, ADPCM) is copied as
+  // 16-bit PCM. False when no channel is enabled.
+  bool CopyRange(CWave* destination, int a, int b) const;
+  // Inserts source (another sound, mono or of this channel count; a mono
+  // source fills every channel) before frame at (inside the sound). Into an
+  // empty sound it copies the source and keeps this file name. Markers of
+  // the source come along; its loops only when this sound has none; its
+  // automation never.
+  bool Insert(const CWave& source, int at);
+  // Adds source (same channel count) x gain to the frames from at (clamped
+  // into the sound), growing the sound with silence when the source reaches
+  // past its end; no clipping. Source markers come along, its loops only
+  // into a sound without loops. False for an empty sound.
+  bool MixPaste(const CWave& source, int at, float gain);
+  // MixPaste at each marker present when the call starts. False without a
+  // marker, for another channel count or this sound itself, or when a paste
+  // fails (the pastes before it stay).
+  bool MixPasteAtMarkers(const CWave& source, float gain);
+  // Inserts n frames of raw little-endian interleaved floats from the start
+  // of the file at path before frame at (0..frame count). A file holding
+  // fewer gives zero frames for the rest and false, the insert done; a file
+  // that cannot be opened changes nothing.
+  bool InsertFloatFile(const char* path, int at, int n);
+  // Keeps frames min(a, b)..max(a, b). False when a = b, when the range
+  // holds no frame of the sound, or when a delete is refused.
+  bool Crop(int a, int b);
+  // Inserts n > 0 frames of silence before frame at; at may equal the frame
+  // count (appending).
+  bool InsertSilence(int at, int n);
+
+  // --- Channel operations ---------------------------------------------------
+  // Re-interleave the block in place and keep the per-channel automation in
+  // step; loops and markers are frame positions and stay. The caller holds
+  // the sample-data lock. A refused argument or allocation leaves the sound
+  // as it was.
+
+  // Drops a channel (never the only one). The flags stay by index, so the
+  // channel moving into the removed index takes over its flag.
+  bool RemoveChannel(int channel);
+  // Appends a silent, enabled channel (at most 16), with a unity envelope
+  // when the automation is active.
+  bool AddChannel();
+  // A silent channel at index (0..channels - 1); the channels, flags and
+  // envelopes from index on move up by one.
+  bool InsertChannel(int index);
+  // Exchanges two channels' samples and envelopes; the flags stay.
+  bool SwapChannels(int a, int b);
+  // A copy of channel index, with its envelope, right after it; the flags
+  // stay where they are (the added flag, enabled, is the last).
+  bool DuplicateChannel(int index);
+  // Mixes down to one channel: mode 0..channels - 1 keeps that channel, -1
+  // averages all channels, -2 the enabled ones (false when none is). The
+  // automation is cleared; the flags stay. True at once for a mono sound.
+  bool MixToMono(int mode);
+  // A mono sound becomes stereo with the sample in both channels and
+  // channel 0's envelope copied to channel 1. True at once for stereo,
+  // false for more channels.
+  bool MonoToStereo();
+  // Exchanges left and right in frames min(a, b)..max(a, b), clamped into
+  // the sound; does nothing (true) unless the sound is stereo. The
+  // envelopes are not exchanged.
+  bool SwapStereo(int a, int b);
+
+  // --- Resampling and pitch shift ------------------------------------------
+  // Interpolation types of Resample.
+  static constexpr int kLinear = 0;
+  static constexpr int kSpline = 1;        // between source frames i + 1 and i + 2
+  static constexpr int kSecondDegree = 2;  // between source frames i + 1 and i + 2
+  static constexpr int kThirdDegree = 3;
+  static constexpr int kFourthDegree = 4;
+  static constexpr int kFifthDegree = 5;
+  static constexpr int kBandLimited = 10;
+  static constexpr int kBandLimitedTaps = 200;
+
+  // Converts the whole sound to newRate and rescales loops, markers and
+  // automation to the new frame positions. Type kBandLimited with interpolate
+  // takes the windowed-sinc path (downsampling only); without interpolate
+  // every type maps indices. False, with nothing changed, when the converter
+  // refuses: a rate below 1 Hz or beyond 32 bits, a length beyond the frame
+  // limit or of no frame at all, an unknown type, memory.
+  // Call under the sample-data lock. Progress once per output frame.
+  bool Resample(double newRate, bool interpolate, int type);
+  // Index mapping (interpolate false) or one of the kernels 0..5; the sound
+  // is read as it was before the conversion began. Loops, markers and
+  // automation stay where they are. Upsampling runs on `threads` threads (0:
+  // one per core, at most 8), downsampling in place on one; the result does
+  // not depend on the thread count, and progress comes on the calling thread.
+  bool ResampleInterpolated(double newRate, bool interpolate, int type, int threads = 0);
+  // Windowed-sinc low-pass at the new Nyquist frequency (Hann window over
+  // taps), for downsampling: false for a higher rate. Threads as above.
+  bool ResampleBandLimited(double newRate, int taps, int threads = 0);
+  // Pitch and duration together: resamples by 2^(-(semitones + cents / 100)
+  // / 12) with the fifth-degree kernel and keeps the rate. Positive shifts
+  // give a shorter, higher sound. The resampler's result.
+  bool PitchShift(int semitones, int cents, bool interpolate);
+
+  // --- Requantization and dither ---------------------------------------------
+  // For 8 and 16 bits only (others: nothing); every sample, in place; no
+  // format field changes and no progress. Call under the sample-data lock.
+  // White noise of 1 (type 0) or 2 (type 1) least significant bits at the
+  // target width, from the 15-bit random sequence seeded with the time (or
+  // with seed). The sums are not clipped.
+  bool Dither(int bits, int type);
+  bool Dither(int bits, int type, uint32_t seed);
+  // Rounds every sample through the 8-bit unsigned or 16-bit signed encoding
+  // and back (clipped to [-1, 1]).
+  bool Requantize(int bits);
+
+  // --- Silence handling and marker generation -------------------------------
+  // Levels are in dB (threshold 10^(dB / 20)); durations in seconds become
+  // trunc(rate x seconds) frames. A frame is silent when every channel's
+  // |x| is below the threshold (NaN counts as silent). Calls that change
+  // samples or length run under the sample-data lock; the marker-only ones
+  // need none.
+
+  // Removes the frames before the first and after the last frame with a
+  // channel's |x| above the threshold; nothing when no frame is.
+  void TrimSilence(float dB);
+  // Markers at every run of at least `seconds` of silence, once it ends: mode
+  // 0 in its middle, 1 on the frame before it, 2 on the first frame after
+  // it, 3 on both. Nothing unless the run is at least one frame long.
+  void MarkSilenceGaps(float dB, float seconds, int mode);
+  // Cuts every run of at least `seconds` of silence; a run reaching the end
+  // keeps its first frame. Markers in a cut run are removed, later ones move
+  // back, the automation follows; loops stay but never past the end. False
+  // unless the run is at least one frame long.
+  bool RemoveSilences(float dB, float seconds);
+
+  // The markers in min(a, b)..max(a, b), relative to the smaller, go to the
+  // marker clipboard (created on first use). Returns this sound's marker
+  // count.
+  int CopyMarkers(int a, int b);
+  // Adds the clipboard's markers at at + their offsets (at inside the
+  // sound), none past the last frame.
+  void PasteMarkers(int at);
+  // Markers from min(a, b) every rate x 60 / bpm x beats frames up to
+  // max(a, b), none outside the sound. False unless bpm and beats are
+  // positive and the period is at least one frame.
+  bool SetMarkersAtBpm(int a, int b, float bpm, float beats);
+  // n equal regions between a and b (both inside the sound, a != b):
+  // markers at their starts and at max(a, b).
+  bool SetNRegions(int a, int b, int n);
+  // n >= 2 equal regions over the whole (non-empty) sound: markers at their
+  // starts and at the last frame.
+  bool SetNRegionsWhole(int n);
+  // Markers at the zero crossing before each peak of channel 0 that reaches
+  // 0.7 of its largest magnitude, at most one per quarter second.
+  bool MarkPeaks();
+  // Exchanges the region starting at min(a, b) with the one starting at
+  // max(a, b). A region is the frames from its start up to, not including,
+  // the next marker after it (or to the end); regions that overlap are left
+  // alone. Every channel moves, whatever its enable flag; the sound keeps
+  // its length, no frame is lost or doubled, and the markers go on marking
+  // the region boundaries (both new region starts get one).
+  void SwapRegions(int a, int b);
+  // n swaps of two regions picked at random (the 15-bit sequence) by their
+  // markers. Returns n, or the marker count when there is no marker or n < 0
+  // (and nothing happens).
+  int ScrambleRegions(int n);
+
   // --- Fields -----------------------------------------------------------
   uint16_t m_nFormatTag = CFmtChunk::kTagPcm;
   uint16_t m_nChannels = 1;
@@ -239,6 +414,10 @@ private:
   bool DecodeSamples(FILE* fp);
   // Encodes frames from samples by the written format.
   bool WriteFrames(FILE* fp, const float* samples, int64_t frames) const;
+
+  // Replaces the sample block by block (malloc'd, count floats); the frame
+  // and channel counts are the caller's to set.
+  void AdoptSamples(float* block, size_t count);
 
   size_t m_nAllocatedSamples = 0;  // floats in m_pSamples
 };

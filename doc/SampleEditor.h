@@ -1,0 +1,184 @@
+#pragma once
+
+// CSampleEditor: the display and editing state of one document. Which part
+// of the sound the waveform view shows and at what scale, the cursor and the
+// selection, what the mouse is dragging, and the peak tables from which the
+// waveform is drawn at any zoom. A plain class without virtual functions,
+// held by value in the document and bound to the document's CWave and to
+// the main frame's CSkinSettings (neither owned).
+//
+// Zoom is one signed integer: m_nZoom >= 1 is that many frames per pixel
+// column (powers of two up to 2^22), m_nZoom <= -1 is -m_nZoom pixel columns
+// per frame (down to -4096); 0 never occurs. Frame and pixel arithmetic is
+// done in 64 bits and clamped back into 32-bit fields.
+//
+// This file holds the state, the frame <-> pixel mapping, the cursor and
+// selection operations and the peak tables. Painting, mouse editing and
+// zoom/scroll work on the same fields from files of their own; painting is
+// on the Qt side, so this header stays free of Qt.
+//
+// Thread: UI only, except the cursor and the two selection ends, which the
+// render routine writes from the audio thread during playback (atomics).
+
+#include <atomic>
+#include <cstdint>
+
+class CSkinSettings;
+class CWave;
+
+// One channel lane of the view.
+struct LaneInfo {
+  int32_t nHeight = 0; // pixels
+  int32_t nTop = 0;    // pixel row of the lane's first line
+  float fLevel = 0.5f; // the horizontal marker's level, -1..1
+};
+
+// A client rectangle as the view hands it over: only right and bottom count.
+struct EditorRect {
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t right = 0;
+  int32_t bottom = 0;
+};
+
+class CSampleEditor {
+public:
+  static constexpr int kMaxLanes = 16;
+  // Pixel positions are clamped to this magnitude, leaving headroom for the
+  // small offsets that drawing and hit tests add.
+  static constexpr int32_t kMaxCoordinate = 1 << 30;
+  // SampleToXClamped's limit when zoomed in.
+  static constexpr int32_t kClampedSpan = 100000;
+
+  CSampleEditor();
+  ~CSampleEditor();
+  CSampleEditor(const CSampleEditor&) = delete;
+  CSampleEditor& operator=(const CSampleEditor&) = delete;
+
+  // --- Binding ------------------------------------------------------------
+  void SetWave(CWave* wave) { m_pWave = wave; }
+  void SetSkin(CSkinSettings* skin) { m_pSkin = skin; }
+  // m_nWidth = right, m_nHeight = bottom (negative values count as 0).
+  void SetClientRect(const EditorRect& rect);
+
+  // --- Coordinates (no side effects) --------------------------------------
+  // x of a frame: (frame - first) / zoom truncated toward zero, or
+  // (frame - first) x -zoom when zoomed in; negative left of the view.
+  int SampleToX(int64_t frame) const;
+  // As SampleToX, but zoomed in a frame more than 100000 frames right (left)
+  // of the first visible frame gives 100000 (-100000).
+  int SampleToXClamped(int64_t frame) const;
+  // The frame at column x (rounded to the nearest frame when zoomed in),
+  // limited to the sound: frames - 1 and then at least 0.
+  int XToSample(int64_t x) const;
+  // Frames shown across the width: width x zoom, or width / -zoom.
+  int64_t GetVisibleFrameCount() const;
+
+  // --- Cursor ---------------------------------------------------------------
+  // Limits frame to frames - 1 and then to at least 0, stores and returns it.
+  // Thread: any (the render routine moves the cursor while playing).
+  int SetCursorPosition(int64_t frame);
+  int GetCursorPosition() const { return m_nCursor; }
+  // One column left/right; an empty selection follows the cursor. No scroll.
+  void CursorLeft();
+  void CursorRight();
+  // Twenty columns, scrolling when the cursor leaves the view.
+  void CursorLeftFast();
+  void CursorRightFast();
+  void CursorToStart();
+  void CursorToEnd();
+  // Move to the next/previous marker or to loop 0's ends and centre the
+  // view there; false when there is none.
+  bool CursorToNextMarker();
+  bool CursorToPreviousMarker();
+  bool CursorToLoopStart();
+  bool CursorToLoopEnd();
+  // Scrolls so that the cursor is in the middle of the view; zoomed out the
+  // first visible frame lands on a multiple of the zoom.
+  void CenterOnCursor();
+
+  // --- Selection ------------------------------------------------------------
+  void NormalizeSelection();
+  void SelectAll();
+  // mode 0 lengthens the selection by factor, mode 1 shortens it; a factor
+  // that is not a finite positive number changes nothing.
+  void ScaleSelection(int mode, float factor);
+  // mode 0 extends the selection to frame 0, mode 1 to the last frame.
+  void SelectToEdge(int mode);
+  void ExtendSelectionRight();
+  void ExtendSelectionLeft();
+
+  // --- Peak tables ------------------------------------------------------------
+  // Rebuilds both cache levels from the whole sound; after every change of
+  // sample data or channel layout.
+  void UpdatePeakCache();
+  // Lays out the lanes and rebuilds the per-column display peaks; after
+  // every view change. Sets m_bRedraw.
+  void UpdateDisplayPeaks();
+  // Recomputes the lanes from m_nHeight and the channel count.
+  void LayoutLanes();
+
+  // Level-1 and level-2 entries held by the caches (0 when absent).
+  int64_t GetPeak1EntryCount() const;
+  int64_t GetPeak2EntryCount() const;
+
+  // --- Fields ---------------------------------------------------------------
+  CWave* m_pWave = nullptr;
+  CSkinSettings* m_pSkin = nullptr;
+  int32_t m_nHeight = 0;
+  int32_t m_nHitTolerance = 5;
+  // Byte sizes of the two caches: 64-bit, as a 16-channel sound of 2^31
+  // frames needs 4 GiB of level-1 entries.
+  int64_t m_nPeak1Size = 0;
+  float* m_pPeak1 = nullptr; // malloc'd {max, min} per entry and channel
+  int64_t m_nPeak2Size = 0;
+  float* m_pPeak2 = nullptr;
+  int16_t* m_pDisplayPeaks = nullptr; // {top, bottom} per column and channel
+  int32_t m_nDisplayPeakCount = 0;    // channels x width x 2, or 0
+  int32_t m_bGrabScroll = 0;
+  int32_t m_nGrabFrame = 0;
+  uint8_t m_bDragSelStart = 0;
+  uint8_t m_bDragSelStop = 0;
+  int32_t m_nAutomPoint = 0;
+  int32_t m_nAutomChannel = 0;
+  uint8_t m_bPencil = 0;
+  int32_t m_nPencilFrame = 0;
+  int32_t m_nPencilChannel = 0;
+  uint8_t m_bDragHMarker = 0;
+  int32_t m_nHMarkerChannel = 0;
+  int32_t m_nSelStartAnchor = 0;
+  int32_t m_nSelStopAnchor = 0;
+  uint8_t m_bNewSelection = 0;
+  uint8_t m_bScrollRight = 0;
+  uint8_t m_bScrollLeft = 0;
+  LaneInfo m_lanes[kMaxLanes];
+  int32_t m_bDragUndoSaved = 0;
+  int32_t m_nFirstFrame = 0;
+  std::atomic<int32_t> m_nCursor{0};
+  int32_t m_nZoom = 1;
+  std::atomic<int32_t> m_nSelStart{0};
+  std::atomic<int32_t> m_nSelStop{0}; // start may exceed stop until normalized
+  int32_t m_nAmpZoom = 1;
+  int32_t m_nWidth = 0;
+  uint8_t m_bRedraw = 1;
+  int32_t m_nDragMarker = 0;
+  uint8_t m_bShowHMarkers = 0;
+  uint8_t m_bDragMarker = 0;
+  uint8_t m_bDragLoopEnd = 0;
+  uint8_t m_bDragLoopStart = 0;
+  uint8_t m_bDragAutomPoint = 0;
+  // Channel count the caches were built for: a cache built for another
+  // layout is never read.
+  int32_t m_nPeakChannels = 0;
+
+private:
+  // The zoom, with the never-expected 0 read as 1 so that no division or
+  // conversion can go wrong on it.
+  int32_t Zoom() const { return m_nZoom != 0 ? m_nZoom : 1; }
+  int FrameCount() const;
+  int ChannelCount() const;
+  int BlockSize1() const;
+  int BlockSize2() const;
+  // An empty selection follows the cursor.
+  void CaretFollowsCursor();
+};
