@@ -33,6 +33,16 @@ struct CLastOpenedDocument {
   int nFlag = 0;
 };
 
+// A document that keeps its view state for the next run: the file name
+// and the editor's selection, cursor, first frame and zooms (the child
+// frame's placement is the frame's own).
+class CLastOpenedState {
+public:
+  virtual ~CLastOpenedState() = default;
+  virtual void GetLastOpenedState(CLastOpenedDocument& state) const = 0;
+  virtual void SetLastOpenedState(const CLastOpenedDocument& state) = 0;
+};
+
 // A damaged "Number" never makes start-up read more entries than this.
 constexpr int kMaxLastOpened = 256;
 
