@@ -62,8 +62,7 @@ void CHyperlinkStatic::SetToolTipTextColor(COLORREF color)
 void CHyperlinkStatic::UpdateToolTip()
 {
   setToolTip(m_bToolTip ? m_strToolTip : QString());
-  setStyleSheet(QStringLiteral("QToolTip { color: %1; background-color: %2; }")
-                    .arg(ToQColor(m_crToolTipText).name(), ToQColor(m_crToolTipBack).name()));
+  UpdateColors();
 }
 
 COLORREF CHyperlinkStatic::GetTextColor() const
@@ -75,9 +74,12 @@ COLORREF CHyperlinkStatic::GetTextColor() const
 
 void CHyperlinkStatic::UpdateColors()
 {
-  QPalette colors = palette();
-  colors.setColor(QPalette::WindowText, ToQColor(GetTextColor()));
-  setPalette(colors);
+  // One style sheet for the text and the tool tip: a style sheet on the
+  // widget would otherwise override a palette colour.
+  setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; } "
+                               "QToolTip { color: %2; background-color: %3; }")
+                    .arg(ToQColor(GetTextColor()).name(), ToQColor(m_crToolTipText).name(),
+                         ToQColor(m_crToolTipBack).name()));
   update();
 }
 

@@ -251,7 +251,7 @@ void CFrameWnd::UpdateMenu(QMenu* menu)
 void CFrameWnd::UpdateToolBars()
 {
   for (QToolBar* bar : findChildren<QToolBar*>()) {
-    if (!bar->isVisible())
+    if (!bar->isVisibleTo(this))
       continue;
     for (QAction* action : bar->actions()) {
       const unsigned id = CommandOf(action);
@@ -287,4 +287,10 @@ void CFrameWnd::closeEvent(QCloseEvent* event)
     return;
   }
   event->accept();
+}
+
+void CFrameWnd::showEvent(QShowEvent* event)
+{
+  QMainWindow::showEvent(event);
+  UpdateToolBars();
 }

@@ -91,6 +91,7 @@ protected:
   virtual void OnMenuAboutToShow(QMenu*) {}
 
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
   void ApplyState(QAction* action, const CCmdUI& state);
   QAction* MakeAction(unsigned id, const QString& text, QObject* owner);

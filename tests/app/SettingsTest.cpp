@@ -42,72 +42,11 @@ private:
   bool m_bActive = false;
 };
 
-const char* const kFreshSettings =
-    "[General]\n"
-    "LastFileOpenedIndex=12\n"
-    "VSTPathOpen=c:\\\n"
-    "SorPathOpen=c:\\\n"
-    "VSTBPM=125.0000000\n"
-    "SamplePathOpen=c:\\\n"
-    "SkinFileName=c:\\\n"
-    "QuorvaneVersion=1.3.0.0\n"
-    "ASIODriver=0\n"
-    "AudioInId=0\n"
-    "AudioInSampleRate=44100\n"
-    "AudioInBitDepth=16\n"
-    "AudioInBufferSize(sample)=2048\n"
-    "SelectionGridLineNumber=4\n"
-    "ForwardRewindSpeed=4\n"
-    "OutOfWaveSpeed=30\n"
-    "MRUCount=4\n"
-    "ChildTimeFormat=3\n"
-    "Loop=0\n"
-    "ReminderOnClose=1\n"
-    "RealTimeResampling=1\n"
-    "PasteReplace=1\n"
-    "AlwaysNewForRecord=1\n"
-    "Keep recording files (.rec)=0\n"
-    "PopupMenuRightClick=1\n"
-    "SelectionGridLine=0\n"
-    "LoopPointsLocked=0\n"
-    "MarkerPointsLocked=0\n"
-    "PlayVolumeAutomation=1\n"
-    "AutoCheckForUpdate=1\n"
-    "AutomPointsLocked=0\n"
-    "WavPointsLocked=1\n"
-    "ScrollSample=1\n"
-    "MultimediaKey=1\n"
-    "DisableProcessAfterApply=0\n"
-    "SnapToZeroCrossing=0\n"
-    "RememberLastFileOpened=1\n"
-    "MaximizedChild=0\n"
-    "ZoomAtMousePointer=0\n"
-    "SelectionMultDivFactor=2.0000000\n"
-    "GeneralVolume=1.0000000\n"
-    "[MidiInCommand]\n"
-    "MidiCommandPlay=10\n"
-    "MidiCommandStop=11\n"
-    "MidiCommandPause=12\n"
-    "MidiCommandRecord=13\n"
-    "MidiCommandRewind=20\n"
-    "MidiCommandForward=21\n"
-    "MidiCommandBackToStart=22\n"
-    "MidiCommandNextMarker=30\n"
-    "MidiCommandPreviousMarker=31\n"
-    "MidiCommandAddMarker=32\n"
-    "MidiCommandVolume=40\n"
-    "MidiCommandPan=41\n"
-    "MidiCommandToggleWindow=50\n"
-    "[MidiIn]\n"
-    "MidiInOpen00=-1\nMidiInOpen01=-1\nMidiInOpen02=-1\nMidiInOpen03=-1\n"
-    "MidiInOpen04=-1\nMidiInOpen05=-1\nMidiInOpen06=-1\nMidiInOpen07=-1\n"
-    "MidiInOpen08=-1\nMidiInOpen09=-1\nMidiInOpen10=-1\nMidiInOpen11=-1\n"
-    "MidiInOpen12=-1\nMidiInOpen13=-1\nMidiInOpen14=-1\nMidiInOpen15=-1\n"
-    "[Routing out]\n"
-    "Channel00=0\nChannel01=1\nChannel02=-1\nChannel03=-1\n"
-    "Channel04=-1\nChannel05=-1\nChannel06=-1\nChannel07=-1\n"
-    "Channel08=-1\nChannel09=-1\nChannel10=-1\nChannel11=-1\n"
-    "Channel12=-1\nChannel13=-1\nChannel14=-1\nChannel15=-1\n";
+// The settings file a fresh start writes, key by key.
+std::string FreshSettings()
+{
+  return ReadText(std::string(QUORVANE_SOURCE_DIR) + "/tests/app/golden/quorvane.cfg");
+}
 
 }  // namespace
 
@@ -117,7 +56,7 @@ TEST(Settings, AFreshStateWritesEveryKeyWithItsDefaultInOrder)
   const std::string file = dir.File("quorvane.cfg");
   CMainFrameState state;
   ASSERT_TRUE(state.WriteSettingsFile(file));
-  EXPECT_EQ(ReadText(file), kFreshSettings);
+  EXPECT_EQ(ReadText(file), FreshSettings());
 }
 
 TEST(Settings, NumbersAreWrittenWithAPointInACommaLocale)
@@ -132,7 +71,7 @@ TEST(Settings, NumbersAreWrittenWithAPointInACommaLocale)
   ASSERT_STREQ(buffer, "1,5") << "the locale really uses a comma";
   CMainFrameState state;
   ASSERT_TRUE(state.WriteSettingsFile(file));
-  EXPECT_EQ(ReadText(file), kFreshSettings);
+  EXPECT_EQ(ReadText(file), FreshSettings());
   WriteText(file, "[General]\nGeneralVolume=0.5\nVSTBPM=98.25\n");
   state.ReadSettingsFile(file);
   EXPECT_FLOAT_EQ(state.m_fGeneralVolume, 0.5f);
@@ -146,7 +85,7 @@ TEST(Settings, AMissingFileKeepsEveryDefault)
   state.ReadSettingsFile(dir.File("absent.cfg"));
   const std::string file = dir.File("quorvane.cfg");
   ASSERT_TRUE(state.WriteSettingsFile(file));
-  EXPECT_EQ(ReadText(file), kFreshSettings);
+  EXPECT_EQ(ReadText(file), FreshSettings());
 }
 
 struct AcceptedCase {
