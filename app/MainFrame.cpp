@@ -279,14 +279,22 @@ void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
 
 void CMainFrame::dropEvent(QDropEvent* event)
 {
+  std::vector<std::string> files;
+  for (const QUrl& url : event->mimeData()->urls())
+    if (url.isLocalFile())
+      files.push_back(url.toLocalFile().toStdString());
+  event->acceptProposedAction();
+  OnDropFiles(files);
+}
+
+void CMainFrame::OnDropFiles(const std::vector<std::string>& files)
+{
   CQuorvaneApp* app = App();
   if (!app)
     return;
   activateWindow();
-  for (const QUrl& url : event->mimeData()->urls())
-    if (url.isLocalFile())
-      app->OpenDocumentFile(url.toLocalFile().toStdString());
-  event->acceptProposedAction();
+  for (const std::string& file : files)
+    app->OpenDocumentFile(file);
 }
 
 void CMainFrame::StartFrameThread(std::function<void(std::stop_token)> body)

@@ -81,6 +81,9 @@ public:
   void DeleteTempFiles() const;
   void DeleteRecordingFiles() const;
 
+  // Opens each file dropped on the window as a document.
+  void OnDropFiles(const std::vector<std::string>& files);
+
   // Runs a thread that belongs to the frame (the idle thread, update
   // checks): the destructor asks it to stop and waits for it before any
   // member it may use is destroyed.

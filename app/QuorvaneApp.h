@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/framework/DocTemplate.h"
 #include "app/framework/WinApp.h"
 #include "platform/ProgramFolder.h"
 

@@ -276,7 +276,6 @@ constexpr CMenuItem kMainMenu[] = {
     Popup(0, "Window"),
     Item(1, ID_WINDOW_CASCADE, "Cascade"),
     Item(1, ID_WINDOW_TILE_HORZ, "Tile"),
-    Item(1, ID_WINDOW_ARRANGE, "Arrange Icons"),
     Item(1, ID_WINDOW_CLOSE_ALL, "Close all"),
 
     Popup(0, "Help"),
