@@ -12,7 +12,8 @@
 #include "res/Strings.h"
 
 CAboutDlg::CAboutDlg(QWidget* parent)
-    : CDialog(parent), m_pLink(new CHyperlinkStatic(this)), m_pVersion(new QLabel(this)), m_pNotice(new QLabel(this))
+    : CDialog(parent), m_pLink(new CHyperlinkStatic(this)), m_pVersion(new QLabel(this)),
+      m_pNotice(new QLabel(this))
 {
   setWindowTitle(QStringLiteral("About Quorvane"));
   SetControlId(this, IDD_ABOUTBOX);
@@ -46,7 +47,8 @@ CAboutDlg::CAboutDlg(QWidget* parent)
   layout->addWidget(new QLabel(QStringLiteral("News, download, last release:"), this));
   layout->addWidget(m_pLink);
   layout->addStretch(1);
-  layout->addWidget(new QLabel(QStringLiteral("Built with Qt %1.").arg(QString::fromLatin1(qVersion())), this));
+  layout->addWidget(
+      new QLabel(QStringLiteral("Built with Qt %1.").arg(QString::fromLatin1(qVersion())), this));
   layout->addWidget(buttons);
 }
 
@@ -55,7 +57,8 @@ CAboutDlg::~CAboutDlg() = default;
 void CAboutDlg::OnInitDialog()
 {
   m_pVersion->setText(QStringLiteral("Version: %1").arg(QString::fromLatin1(kQuorvaneVersion)));
-  m_pNotice->setText(QStringLiteral("An audio editor for Linux: open, edit, process, analyse and play sound files."));
+  m_pNotice->setText(
+      QStringLiteral("An audio editor for Linux: open, edit, process, analyse and play sound files."));
   const QString url = QString::fromUtf8(res::LoadString(res::IDS_WEBSITE_URL));
   m_pLink->setText(url);
   m_pLink->SetUrl(url);

@@ -12,7 +12,7 @@ std::function<bool(const QUrl&)>& Opener()
   return opener;
 }
 
-}  // namespace
+} // namespace
 
 void CHyperlinkStatic::SetUrlOpener(std::function<bool(const QUrl&)> opener)
 {

@@ -17,7 +17,7 @@ bool IsPowerOfTwoUpTo(int value, int limit)
   return value >= 1 && value <= limit && (value & (value - 1)) == 0;
 }
 
-}  // namespace
+} // namespace
 
 bool ReadLastOpenedOk(const CProfile& profile)
 {
@@ -50,7 +50,8 @@ CLastOpenedDocument ReadLastOpenedEntry(const CProfile& profile, int i)
   return d;
 }
 
-void WriteLastOpened(const CProfile& profile, bool remember, const std::vector<CLastOpenedDocument>& documents)
+void WriteLastOpened(const CProfile& profile, bool remember,
+                     const std::vector<CLastOpenedDocument>& documents)
 {
   if (!remember) {
     profile.WriteProfileBool(kSection, "Ok", false);

@@ -53,7 +53,8 @@ CLastOpenedDocument ReadLastOpenedEntry(const CProfile& profile, int index);
 
 // remember false: "Ok" = 0 and "Number" = 0, nothing else. Otherwise
 // "Ok" = 1, "Number" and every document's keys.
-void WriteLastOpened(const CProfile& profile, bool remember, const std::vector<CLastOpenedDocument>& documents);
+void WriteLastOpened(const CProfile& profile, bool remember,
+                     const std::vector<CLastOpenedDocument>& documents);
 
 // Brings values that cannot be right back to usable ones: a zoom of 0
 // becomes 1, an amplitude zoom that is not a power of two from 1 to 16384

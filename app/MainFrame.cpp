@@ -36,12 +36,18 @@ struct CViewBar {
   unsigned nBar;
 };
 constexpr CViewBar kViewBars[] = {
-    {ID_VIEW_TOOLBAR, IDR_TOOLBAR_DEFAULT},        {ID_VIEW_OPTION_TOOLBAR, IDR_TOOLBAR_OPTION},
-    {ID_VIEW_PLAYER_TOOLBAR, IDR_TOOLBAR_PLAYER},  {ID_VIEW_ZOOM_TOOLBAR, IDR_TOOLBAR_ZOOM},
-    {ID_VIEW_PROCESS_TOOLBAR, IDR_TOOLBAR_PROCESS}, {ID_VIEW_TOOLS_TOOLBAR, IDR_TOOLBAR_TOOLS},
-    {ID_VIEW_MARKER_TOOLBAR, IDR_TOOLBAR_MARKER},  {ID_VIEW_LOOP_TOOLBAR, IDR_TOOLBAR_LOOP},
-    {ID_VIEW_AUTOMATION_TOOLBAR, IDR_TOOLBAR_AUTOMATION}, {ID_VIEW_VST_TOOLBAR, IDD_VST_BAR},
-    {ID_VIEW_VU_METER, IDD_VUMETER_BAR},           {ID_VIEW_OUTPUT_VOLUME, IDD_MASTER_VOLUME_BAR},
+    {ID_VIEW_TOOLBAR, IDR_TOOLBAR_DEFAULT},
+    {ID_VIEW_OPTION_TOOLBAR, IDR_TOOLBAR_OPTION},
+    {ID_VIEW_PLAYER_TOOLBAR, IDR_TOOLBAR_PLAYER},
+    {ID_VIEW_ZOOM_TOOLBAR, IDR_TOOLBAR_ZOOM},
+    {ID_VIEW_PROCESS_TOOLBAR, IDR_TOOLBAR_PROCESS},
+    {ID_VIEW_TOOLS_TOOLBAR, IDR_TOOLBAR_TOOLS},
+    {ID_VIEW_MARKER_TOOLBAR, IDR_TOOLBAR_MARKER},
+    {ID_VIEW_LOOP_TOOLBAR, IDR_TOOLBAR_LOOP},
+    {ID_VIEW_AUTOMATION_TOOLBAR, IDR_TOOLBAR_AUTOMATION},
+    {ID_VIEW_VST_TOOLBAR, IDD_VST_BAR},
+    {ID_VIEW_VU_METER, IDD_VUMETER_BAR},
+    {ID_VIEW_OUTPUT_VOLUME, IDD_MASTER_VOLUME_BAR},
 };
 
 CQuorvaneApp* App()
@@ -49,7 +55,7 @@ CQuorvaneApp* App()
   return static_cast<CQuorvaneApp*>(AfxGetApp());
 }
 
-}  // namespace
+} // namespace
 
 CMainFrame::CMainFrame()
 {
@@ -100,9 +106,9 @@ void CMainFrame::PreCreateWindow()
   QScreen* screen = QGuiApplication::primaryScreen();
   const QRect work = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
   const QRect full = screen ? screen->geometry() : work;
-  const auto restored = RestorePlacement(saved, {work.x(), work.y(), work.width(), work.height()},
-                                         {full.x(), full.y(), full.width(), full.height()}, kMinWindowWidth,
-                                         kMinWindowHeight);
+  const auto restored =
+      RestorePlacement(saved, {work.x(), work.y(), work.width(), work.height()},
+                       {full.x(), full.y(), full.width(), full.height()}, kMinWindowWidth, kMinWindowHeight);
   if (restored) {
     setGeometry(restored->rect.x, restored->rect.y, restored->rect.width, restored->rect.height);
     m_nStartShowCommand = restored->bMaximized ? 3 : 1;
@@ -208,12 +214,14 @@ void CMainFrame::DockBarsDefault()
     }
     return placed;
   };
-  bool top = row(Qt::TopToolBarArea,
-                 {GetToolBar(IDR_TOOLBAR_DEFAULT), GetToolBar(IDR_TOOLBAR_OPTION), GetToolBar(IDR_TOOLBAR_MARKER),
-                  GetToolBar(IDR_TOOLBAR_LOOP), GetToolBar(IDR_TOOLBAR_AUTOMATION)},
-                 false);
+  bool top =
+      row(Qt::TopToolBarArea,
+          {GetToolBar(IDR_TOOLBAR_DEFAULT), GetToolBar(IDR_TOOLBAR_OPTION), GetToolBar(IDR_TOOLBAR_MARKER),
+           GetToolBar(IDR_TOOLBAR_LOOP), GetToolBar(IDR_TOOLBAR_AUTOMATION)},
+          false);
   top |= row(Qt::TopToolBarArea,
-             {GetToolBar(IDR_TOOLBAR_PLAYER), GetToolBar(IDR_TOOLBAR_TOOLS), GetToolBar(IDR_TOOLBAR_PROCESS)}, top);
+             {GetToolBar(IDR_TOOLBAR_PLAYER), GetToolBar(IDR_TOOLBAR_TOOLS), GetToolBar(IDR_TOOLBAR_PROCESS)},
+             top);
   row(Qt::BottomToolBarArea, {GetToolBar(IDR_TOOLBAR_ZOOM), m_wndHelpBar}, false);
 }
 

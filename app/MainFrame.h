@@ -35,7 +35,8 @@ class CMainFrame : public CMDIFrameWnd, public CMainFrameState {
 public:
   static constexpr int kToolBarCount = 9;
   // The toolbars in member order.
-  static constexpr std::array<unsigned, kToolBarCount> kToolBarIds = {128, 212, 134, 148, 153, 155, 161, 199, 193};
+  static constexpr std::array<unsigned, kToolBarCount> kToolBarIds = {128, 212, 134, 148, 153,
+                                                                      155, 161, 199, 193};
   // The version of the saved bar layout.
   static constexpr int kBarStateVersion = 1;
   // The smallest window the window system keeps on screen.

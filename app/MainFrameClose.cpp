@@ -26,7 +26,7 @@ CQuorvaneApp* App()
   return static_cast<CQuorvaneApp*>(AfxGetApp());
 }
 
-}  // namespace
+} // namespace
 
 bool CMainFrame::OnClose()
 {
@@ -54,7 +54,8 @@ void CMainFrame::SaveWindowPlacement() const
   const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
   QScreen* screen = QGuiApplication::primaryScreen();
   const QRect work = screen ? screen->availableGeometry() : QRect();
-  WriteSavedPlacement(App()->GetProfile(), showCommand, {normal.x(), normal.y(), normal.width(), normal.height()},
+  WriteSavedPlacement(App()->GetProfile(), showCommand,
+                      {normal.x(), normal.y(), normal.width(), normal.height()},
                       {work.x(), work.y(), work.width(), work.height()});
 }
 
@@ -102,7 +103,7 @@ void CMainFrame::StopFrameThreads()
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
   for (std::jthread& thread : m_FrameThreads)
     thread.request_stop();
-  m_FrameThreads.clear();  // joins
+  m_FrameThreads.clear(); // joins
 }
 
 CMainFrame::~CMainFrame()

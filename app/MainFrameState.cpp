@@ -6,14 +6,14 @@ namespace {
 
 // The MIDI command table's names and default controller numbers.
 const CMidiCommand kDefaultMidiCommands[CMainFrameState::kMidiCommands] = {
-    {10, "MidiCommandPlay"},         {11, "MidiCommandStop"},          {12, "MidiCommandPause"},
-    {13, "MidiCommandRecord"},       {20, "MidiCommandRewind"},        {21, "MidiCommandForward"},
-    {22, "MidiCommandBackToStart"},  {30, "MidiCommandNextMarker"},    {31, "MidiCommandPreviousMarker"},
-    {32, "MidiCommandAddMarker"},    {40, "MidiCommandVolume"},        {41, "MidiCommandPan"},
+    {10, "MidiCommandPlay"},         {11, "MidiCommandStop"},       {12, "MidiCommandPause"},
+    {13, "MidiCommandRecord"},       {20, "MidiCommandRewind"},     {21, "MidiCommandForward"},
+    {22, "MidiCommandBackToStart"},  {30, "MidiCommandNextMarker"}, {31, "MidiCommandPreviousMarker"},
+    {32, "MidiCommandAddMarker"},    {40, "MidiCommandVolume"},     {41, "MidiCommandPan"},
     {50, "MidiCommandToggleWindow"},
 };
 
-}  // namespace
+} // namespace
 
 CMainFrameState::CMainFrameState()
 {

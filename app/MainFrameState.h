@@ -85,56 +85,56 @@ public:
 
   // --- Transport ----------------------------------------------------------
   std::atomic<bool> m_bPlaying{false};
-  std::atomic<bool> m_bLoop{false};  // Loop
+  std::atomic<bool> m_bLoop{false}; // Loop
   std::atomic<bool> m_bPlayFromStart{false};
-  std::atomic<int> m_nFastMode{0};             // 0 none, 1 rewind, 2 fast forward
-  std::atomic<int> m_nForwardRewindSpeed{4};  // ForwardRewindSpeed
-  bool m_bAsioDriver = false;                  // ASIODriver
-  std::atomic<float> m_fGeneralVolume{1.0f};   // GeneralVolume
+  std::atomic<int> m_nFastMode{0};           // 0 none, 1 rewind, 2 fast forward
+  std::atomic<int> m_nForwardRewindSpeed{4}; // ForwardRewindSpeed
+  bool m_bAsioDriver = false;                // ASIODriver
+  std::atomic<float> m_fGeneralVolume{1.0f}; // GeneralVolume
   std::atomic<float> m_fPanLeft{1.0f};
   std::atomic<float> m_fPanRight{1.0f};
-  std::atomic<bool> m_bRealTimeResampling{true};  // RealTimeResampling
-  std::array<std::atomic<int>, kChannels> m_nRouting{};  // section "Routing out"
+  std::atomic<bool> m_bRealTimeResampling{true};        // RealTimeResampling
+  std::array<std::atomic<int>, kChannels> m_nRouting{}; // section "Routing out"
   std::array<std::atomic<float>, kChannels> m_fOutputPeaks{};
   std::array<std::atomic<float>, kChannels> m_fInputPeaks{};
 
   // --- VST and MIDI ---------------------------------------------------------
   std::atomic<bool> m_bVstProcessing{false};
-  float m_fVstBpm = 125.0f;  // VSTBPM
+  float m_fVstBpm = 125.0f; // VSTBPM
   std::array<bool, kMidiInputs> m_bMidiInOpen{};
-  std::array<CMidiCommand, kMidiCommands> m_MidiCommands;  // section "MidiInCommand"
+  std::array<CMidiCommand, kMidiCommands> m_MidiCommands; // section "MidiInCommand"
 
   // --- Audio input and recording --------------------------------------------
   int m_nAudioInId = 0;             // AudioInId
-  int m_nAudioInSampleRate = 44100;  // AudioInSampleRate
-  int m_nAudioInBufferSize = 2048;   // AudioInBufferSize(sample)
+  int m_nAudioInSampleRate = 44100; // AudioInSampleRate
+  int m_nAudioInBufferSize = 2048;  // AudioInBufferSize(sample)
   int m_nAudioInBuffers = 4;
   int m_nAudioInChannels = 2;
-  int m_nAudioInBitDepth = 16;  // AudioInBitDepth
+  int m_nAudioInBitDepth = 16; // AudioInBitDepth
   std::atomic<bool> m_bRecording{false};
   std::atomic<bool> m_bMonitoring{false};
-  bool m_bKeepRecordingFiles = false;  // "Keep recording files (.rec)"
+  bool m_bKeepRecordingFiles = false; // "Keep recording files (.rec)"
 
   // --- Other settings -----------------------------------------------------------
-  std::string m_strCfgPath;  // full path of quorvane.cfg
-  std::atomic<bool> m_bPlayVolumeAutomation{true};  // PlayVolumeAutomation
-  int m_nMRUCount = 4;                               // MRUCount
-  bool m_bDisableProcessAfterApply = false;          // DisableProcessAfterApply
-  std::string m_szSamplePathOpen = "c:\\";           // SamplePathOpen
-  std::string m_szSkinFileName = "c:\\";             // SkinFileName
-  std::string m_szVstPathOpen = "c:\\";              // VSTPathOpen
-  std::string m_szSorPathOpen = "c:\\";              // SorPathOpen
-  int m_nLastFileOpenedIndex = 12;                   // LastFileOpenedIndex
-  bool m_bReminderOnClose = true;                    // ReminderOnClose
-  bool m_bAlwaysNewForRecord = true;                 // AlwaysNewForRecord
-  bool m_bPopupMenuRightClick = true;                // PopupMenuRightClick
-  int m_nChildTimeFormat = 3;                        // ChildTimeFormat
-  bool m_bScrollSample = true;                       // ScrollSample
-  bool m_bMultimediaKey = true;                      // MultimediaKey
-  bool m_bRememberLastFileOpened = true;             // RememberLastFileOpened
-  bool m_bMaximizedChild = false;                    // MaximizedChild
-  bool m_bZoomAtMousePointer = false;                // ZoomAtMousePointer
-  float m_fSelectionMultDivFactor = 2.0f;            // SelectionMultDivFactor
-  std::atomic<int> m_nIdleThreadState{0};            // 0 stopped, 1 running, 2 stop requested
-  bool m_bAutoCheckForUpdate = true;                 // AutoCheckForUpdate
+  std::string m_strCfgPath;                        // full path of quorvane.cfg
+  std::atomic<bool> m_bPlayVolumeAutomation{true}; // PlayVolumeAutomation
+  int m_nMRUCount = 4;                             // MRUCount
+  bool m_bDisableProcessAfterApply = false;        // DisableProcessAfterApply
+  std::string m_szSamplePathOpen = "c:\\";         // SamplePathOpen
+  std::string m_szSkinFileName = "c:\\";           // SkinFileName
+  std::string m_szVstPathOpen = "c:\\";            // VSTPathOpen
+  std::string m_szSorPathOpen = "c:\\";            // SorPathOpen
+  int m_nLastFileOpenedIndex = 12;                 // LastFileOpenedIndex
+  bool m_bReminderOnClose = true;                  // ReminderOnClose
+  bool m_bAlwaysNewForRecord = true;               // AlwaysNewForRecord
+  bool m_bPopupMenuRightClick = true;              // PopupMenuRightClick
+  int m_nChildTimeFormat = 3;                      // ChildTimeFormat
+  bool m_bScrollSample = true;                     // ScrollSample
+  bool m_bMultimediaKey = true;                    // MultimediaKey
+  bool m_bRememberLastFileOpened = true;           // RememberLastFileOpened
+  bool m_bMaximizedChild = false;                  // MaximizedChild
+  bool m_bZoomAtMousePointer = false;              // ZoomAtMousePointer
+  float m_fSelectionMultDivFactor = 2.0f;          // SelectionMultDivFactor
+  std::atomic<int> m_nIdleThreadState{0};          // 0 stopped, 1 running, 2 stop requested
+  bool m_bAutoCheckForUpdate = true;               // AutoCheckForUpdate
 };

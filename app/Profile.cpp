@@ -19,7 +19,8 @@ std::string CProfile::GetProfileString(std::string_view section, std::string_vie
   return platform::GetPrivateProfileString(section, key, defaultText, m_strPath);
 }
 
-bool CProfile::WriteProfileString(std::string_view section, std::string_view key, std::string_view value) const
+bool CProfile::WriteProfileString(std::string_view section, std::string_view key,
+                                  std::string_view value) const
 {
   return platform::WritePrivateProfileString(section, key, value, m_strPath);
 }
@@ -46,7 +47,8 @@ bool CProfile::WriteProfileBool(std::string_view section, std::string_view key, 
 
 float CProfile::GetProfileFloat(std::string_view section, std::string_view key, float defaultValue) const
 {
-  const std::string text = GetProfileString(section, key, platform::FormatC("%f", static_cast<double>(defaultValue)));
+  const std::string text =
+      GetProfileString(section, key, platform::FormatC("%f", static_cast<double>(defaultValue)));
   return static_cast<float>(platform::ToDouble(text));
 }
 

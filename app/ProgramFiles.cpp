@@ -18,11 +18,11 @@ bool IsOrphanOrOwn(std::string_view name)
 {
   long owner = 0;
   if (!platform::ProgramFileOwner(name, owner))
-    return true;  // a name without a process id: no running instance makes those
+    return true; // a name without a process id: no running instance makes those
   return owner == static_cast<long>(getpid()) || !platform::IsProcessRunning(owner);
 }
 
-}  // namespace
+} // namespace
 
 int DeleteProgramFiles(const std::string& folder, std::string_view extension)
 {

@@ -65,11 +65,12 @@ std::string QtFilter(const CFilter& filter)
   return description + " (" + patterns + ")";
 }
 
-}  // namespace
+} // namespace
 
 CQuorvaneApp::CQuorvaneApp(const platform::CProgramFolders& folders, std::vector<std::string> arguments,
                            DocTemplateFactory makeTemplate)
-    : CWinApp(QStringLiteral("Quorvane")), m_Arguments(std::move(arguments)), m_MakeTemplate(std::move(makeTemplate))
+    : CWinApp(QStringLiteral("Quorvane")), m_Arguments(std::move(arguments)),
+      m_MakeTemplate(std::move(makeTemplate))
 {
   platform::SetProgramFolders(folders);
 
@@ -148,8 +149,9 @@ void CQuorvaneApp::ReopenLastDocuments()
       state->SetLastOpenedState(entry);
     if (CView* view = document->GetFirstView())
       if (CMDIChildWnd* frame = view->GetParentFrame())
-        frame->SetPlacement(QRect(entry.nLeft, entry.nTop, entry.nRight - entry.nLeft, entry.nBottom - entry.nTop),
-                            entry.nFlag);
+        frame->SetPlacement(
+            QRect(entry.nLeft, entry.nTop, entry.nRight - entry.nLeft, entry.nBottom - entry.nTop),
+            entry.nFlag);
   }
 }
 

@@ -42,8 +42,7 @@ void ReadAccepted(int& member, const char* key, std::initializer_list<int> accep
     member = value;
 }
 
-template <typename Flag>
-void ReadBool(Flag& member, const char* key, const std::string& file)
+template <typename Flag> void ReadBool(Flag& member, const char* key, const std::string& file)
 {
   member = GetIniBool(kGeneral, key, static_cast<bool>(member), file);
 }
@@ -58,7 +57,7 @@ float ReadFloat(float current, const char* key, const std::string& file)
   return static_cast<float>(GetIniFloat(kGeneral, key, current, file));
 }
 
-}  // namespace
+} // namespace
 
 void CMainFrameState::ReadSettingsFile(const std::string& file)
 {
@@ -122,7 +121,9 @@ void CMainFrameState::ReadSettingsFile(const std::string& file)
 bool CMainFrameState::WriteSettingsFile(const std::string& file) const
 {
   bool ok = true;
-  auto str = [&](const char* key, const std::string& value) { ok &= WriteIniString(kGeneral, key, value, file); };
+  auto str = [&](const char* key, const std::string& value) {
+    ok &= WriteIniString(kGeneral, key, value, file);
+  };
   auto num = [&](const char* key, int value) { ok &= WriteIniInt(kGeneral, key, value, file); };
   auto flag = [&](const char* key, bool value) { ok &= WriteIniBool(kGeneral, key, value, file); };
   auto real = [&](const char* key, float value) { ok &= WriteIniFloat(kGeneral, key, value, file); };
@@ -171,9 +172,10 @@ bool CMainFrameState::WriteSettingsFile(const std::string& file) const
   for (const CMidiCommand& command : m_MidiCommands)
     ok &= WriteIniInt(kMidiInCommand, command.strName, command.nController, file);
   for (int i = 0; i < kMidiInputs; ++i)
-    ok &= WriteIniInt(kMidiIn, platform::FormatC("MidiInOpen%2.2d", i), m_bMidiInOpen[static_cast<size_t>(i)] ? i : -1,
-                      file);
+    ok &= WriteIniInt(kMidiIn, platform::FormatC("MidiInOpen%2.2d", i),
+                      m_bMidiInOpen[static_cast<size_t>(i)] ? i : -1, file);
   for (int i = 0; i < kChannels; ++i)
-    ok &= WriteIniInt(kRoutingOut, platform::FormatC("Channel%2.2d", i), m_nRouting[static_cast<size_t>(i)], file);
+    ok &= WriteIniInt(kRoutingOut, platform::FormatC("Channel%2.2d", i), m_nRouting[static_cast<size_t>(i)],
+                      file);
   return ok;
 }

@@ -11,7 +11,7 @@ namespace {
 // What a 30-character buffer holds of a number's text.
 constexpr size_t kNumberBuffer = 30;
 
-}  // namespace
+} // namespace
 
 std::string GetIniString(std::string_view section, std::string_view key, std::string_view defaultText,
                          size_t bufferSize, const std::string& file)
@@ -21,12 +21,13 @@ std::string GetIniString(std::string_view section, std::string_view key, std::st
 
 int GetIniInt(std::string_view section, std::string_view key, int defaultValue, const std::string& file)
 {
-  const std::string text =
-      platform::GetPrivateProfileString(section, key, platform::FormatC("%d", defaultValue), file, kNumberBuffer);
+  const std::string text = platform::GetPrivateProfileString(
+      section, key, platform::FormatC("%d", defaultValue), file, kNumberBuffer);
   return text.empty() ? defaultValue : platform::ToInt(text);
 }
 
-double GetIniFloat(std::string_view section, std::string_view key, float defaultValue, const std::string& file)
+double GetIniFloat(std::string_view section, std::string_view key, float defaultValue,
+                   const std::string& file)
 {
   const std::string text = platform::GetPrivateProfileString(
       section, key, platform::FormatC("%7.7f", static_cast<double>(defaultValue)), file, kNumberBuffer);
@@ -40,7 +41,8 @@ bool GetIniBool(std::string_view section, std::string_view key, bool defaultValu
   return text.empty() ? defaultValue : platform::ToInt(text) != 0;
 }
 
-bool WriteIniString(std::string_view section, std::string_view key, std::string_view text, const std::string& file)
+bool WriteIniString(std::string_view section, std::string_view key, std::string_view text,
+                    const std::string& file)
 {
   return platform::WritePrivateProfileString(section, key, text, file);
 }
@@ -52,8 +54,8 @@ bool WriteIniInt(std::string_view section, std::string_view key, int value, cons
 
 bool WriteIniFloat(std::string_view section, std::string_view key, float value, const std::string& file)
 {
-  return platform::WritePrivateProfileString(section, key, platform::FormatC("%7.7f", static_cast<double>(value)),
-                                             file);
+  return platform::WritePrivateProfileString(section, key,
+                                             platform::FormatC("%7.7f", static_cast<double>(value)), file);
 }
 
 bool WriteIniBool(std::string_view section, std::string_view key, bool value, const std::string& file)
@@ -77,8 +79,8 @@ bool CIniFile::Exists() const
 
 int CIniFile::GetInt(std::string_view section, std::string_view key, int defaultValue) const
 {
-  return platform::ToInt(
-      platform::GetPrivateProfileString(section, key, platform::FormatC("%d", defaultValue), m_strPath, 1024));
+  return platform::ToInt(platform::GetPrivateProfileString(
+      section, key, platform::FormatC("%d", defaultValue), m_strPath, 1024));
 }
 
 bool CIniFile::WriteInt(std::string_view section, std::string_view key, int value) const
@@ -88,8 +90,8 @@ bool CIniFile::WriteInt(std::string_view section, std::string_view key, int valu
 
 bool CIniFile::GetBool(std::string_view section, std::string_view key, bool defaultValue) const
 {
-  const int value =
-      platform::ToInt(platform::GetPrivateProfileString(section, key, defaultValue ? "1" : "0", m_strPath, 1024));
+  const int value = platform::ToInt(
+      platform::GetPrivateProfileString(section, key, defaultValue ? "1" : "0", m_strPath, 1024));
   return value % 2 == 1;
 }
 

@@ -17,11 +17,13 @@
 std::string GetIniString(std::string_view section, std::string_view key, std::string_view defaultText,
                          size_t bufferSize, const std::string& file);
 int GetIniInt(std::string_view section, std::string_view key, int defaultValue, const std::string& file);
-double GetIniFloat(std::string_view section, std::string_view key, float defaultValue, const std::string& file);
+double GetIniFloat(std::string_view section, std::string_view key, float defaultValue,
+                   const std::string& file);
 bool GetIniBool(std::string_view section, std::string_view key, bool defaultValue, const std::string& file);
 // The writers report whether the key reached the file; a value holding a
 // line break is refused.
-bool WriteIniString(std::string_view section, std::string_view key, std::string_view text, const std::string& file);
+bool WriteIniString(std::string_view section, std::string_view key, std::string_view text,
+                    const std::string& file);
 bool WriteIniInt(std::string_view section, std::string_view key, int value, const std::string& file);
 bool WriteIniFloat(std::string_view section, std::string_view key, float value, const std::string& file);
 bool WriteIniBool(std::string_view section, std::string_view key, bool value, const std::string& file);

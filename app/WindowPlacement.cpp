@@ -9,7 +9,7 @@ namespace {
 
 constexpr const char* kSection = "Start";
 
-}  // namespace
+} // namespace
 
 CSavedPlacement ReadSavedPlacement(const CProfile& profile)
 {
@@ -37,7 +37,8 @@ void WriteSavedPlacement(const CProfile& profile, int showCommand, const CScreen
 std::optional<CRestoredPlacement> RestorePlacement(const CSavedPlacement& saved, const CScreenRect& workArea,
                                                    const CScreenRect& screen, int minWidth, int minHeight)
 {
-  if (saved.nStatus == -1 || saved.nTop == -1 || saved.nLeft == -1 || saved.nBottom == -1 || saved.nRight == -1)
+  if (saved.nStatus == -1 || saved.nTop == -1 || saved.nLeft == -1 || saved.nBottom == -1 ||
+      saved.nRight == -1)
     return std::nullopt;
   if (saved.nTop < 0 || saved.nLeft < 0 || saved.nRight <= saved.nLeft || saved.nBottom <= saved.nTop)
     return std::nullopt;
@@ -47,8 +48,10 @@ std::optional<CRestoredPlacement> RestorePlacement(const CSavedPlacement& saved,
   out.rect.height = saved.nBottom - saved.nTop;
   const long long left = static_cast<long long>(saved.nLeft) + workArea.x;
   const long long top = static_cast<long long>(saved.nTop) + workArea.y;
-  out.rect.x = static_cast<int>(std::min<long long>(left, static_cast<long long>(screen.x) + screen.width - minWidth));
-  out.rect.y = static_cast<int>(std::min<long long>(top, static_cast<long long>(screen.y) + screen.height - minHeight));
+  out.rect.x =
+      static_cast<int>(std::min<long long>(left, static_cast<long long>(screen.x) + screen.width - minWidth));
+  out.rect.y = static_cast<int>(
+      std::min<long long>(top, static_cast<long long>(screen.y) + screen.height - minHeight));
   out.rect.x = std::max(out.rect.x, screen.x);
   out.rect.y = std::max(out.rect.y, screen.y);
   return out;

@@ -88,7 +88,7 @@ std::string_view Unquote(std::string_view value)
   return value;
 }
 
-}  // namespace
+} // namespace
 
 CIniDocument::LoadResult CIniDocument::Load(const std::string& path)
 {
@@ -248,7 +248,8 @@ bool CIniDocument::SetString(std::string_view section, std::string_view key, std
   size_t insert = SectionEnd(static_cast<size_t>(header));
   while (insert > static_cast<size_t>(header) + 1 && Trim(m_Lines[insert - 1]).empty())
     --insert;
-  m_Lines.insert(m_Lines.begin() + static_cast<long>(insert), std::string(Trim(key)) + "=" + std::string(value));
+  m_Lines.insert(m_Lines.begin() + static_cast<long>(insert),
+                 std::string(Trim(key)) + "=" + std::string(value));
   return true;
 }
 
@@ -299,8 +300,7 @@ std::vector<std::pair<std::string, std::string>> CIniDocument::Keys(std::string_
 }
 
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,
-                                    std::string_view defaultText, const std::string& file,
-                                    size_t bufferSize)
+                                    std::string_view defaultText, const std::string& file, size_t bufferSize)
 {
   std::string value;
   {
@@ -327,8 +327,7 @@ int GetPrivateProfileInt(std::string_view section, std::string_view key, int def
 
 namespace {
 
-template <typename Change>
-bool ChangeProfile(const std::string& file, Change change)
+template <typename Change> bool ChangeProfile(const std::string& file, Change change)
 {
   std::lock_guard<std::mutex> hold(ProfileLock());
   CIniDocument document;
@@ -339,7 +338,7 @@ bool ChangeProfile(const std::string& file, Change change)
   return document.Save(file);
 }
 
-}  // namespace
+} // namespace
 
 bool WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
                                const std::string& file)
@@ -360,4 +359,4 @@ bool DeletePrivateProfileSection(std::string_view section, const std::string& fi
   return ChangeProfile(file, [&](CIniDocument& document) { return document.DeleteSection(section); });
 }
 
-}  // namespace platform
+} // namespace platform

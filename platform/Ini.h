@@ -90,4 +90,4 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key, s
 bool DeletePrivateProfileKey(std::string_view section, std::string_view key, const std::string& file);
 bool DeletePrivateProfileSection(std::string_view section, const std::string& file);
 
-}  // namespace platform
+} // namespace platform

@@ -47,7 +47,7 @@ std::string XdgFolder(const char* variable, const char* fallback)
   return std::string("/tmp/quorvane-") + std::to_string(getuid());
 }
 
-}  // namespace
+} // namespace
 
 std::string GetExecutableFolder()
 {
@@ -122,4 +122,4 @@ bool IsProcessRunning(long pid)
   return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
-}  // namespace platform
+} // namespace platform

@@ -21,8 +21,8 @@
 namespace platform {
 
 struct CProgramFolders {
-  std::string strSettings;   // no trailing slash
-  std::string strTemporary;  // no trailing slash
+  std::string strSettings;  // no trailing slash
+  std::string strTemporary; // no trailing slash
 };
 
 // The folder of the running executable (no trailing slash), or "." when
@@ -51,4 +51,4 @@ bool ProgramFileOwner(std::string_view name, long& pid);
 // True when a process with that id exists (also one of another user).
 bool IsProcessRunning(long pid);
 
-}  // namespace platform
+} // namespace platform

@@ -87,11 +87,11 @@ constexpr ACCEL kMainFrame[] = {
     {VC, Key('Z'), Cmd(ID_EDIT_UNDO)},
 };
 
-}  // namespace
+} // namespace
 
 std::span<const ACCEL> MainFrameAccelerators()
 {
   return kMainFrame;
 }
 
-}  // namespace res
+} // namespace res

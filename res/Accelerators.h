@@ -46,7 +46,7 @@ constexpr uint16_t VK_ADD = 0x6B;
 constexpr uint16_t VK_SUBTRACT = 0x6D;
 constexpr uint16_t VK_DECIMAL = 0x6E;
 constexpr uint16_t VK_DIVIDE = 0x6F;
-constexpr uint16_t VK_F1 = 0x70;  // ... VK_F1 + 23 is F24
+constexpr uint16_t VK_F1 = 0x70; // ... VK_F1 + 23 is F24
 constexpr uint16_t VK_MEDIA_NEXT_TRACK = 0xB0;
 constexpr uint16_t VK_MEDIA_PREV_TRACK = 0xB1;
 constexpr uint16_t VK_MEDIA_STOP = 0xB2;
@@ -55,4 +55,4 @@ constexpr uint16_t VK_MEDIA_PLAY_PAUSE = 0xB3;
 // Accelerator table 128 of the main frame, in resource order.
 std::span<const ACCEL> MainFrameAccelerators();
 
-}  // namespace res
+} // namespace res

@@ -16,7 +16,7 @@ constexpr unsigned ID_FILE_PRINT_SETUP = 57606;
 constexpr unsigned ID_FILE_PRINT = 57607;
 constexpr unsigned ID_FILE_PRINT_DIRECT = 57608;
 constexpr unsigned ID_FILE_PRINT_PREVIEW = 57609;
-constexpr unsigned ID_FILE_MRU_FILE1 = 57616;  // ... ID_FILE_MRU_FILE1 + 15
+constexpr unsigned ID_FILE_MRU_FILE1 = 57616; // ... ID_FILE_MRU_FILE1 + 15
 constexpr unsigned ID_FILE_MRU_LAST = 57631;
 constexpr unsigned ID_EDIT_COPY = 57634;
 constexpr unsigned ID_EDIT_CUT = 57635;
@@ -32,7 +32,7 @@ constexpr unsigned ID_PREV_PANE = 57681;
 constexpr unsigned ID_VIEW_TOOLBAR = 59392;
 constexpr unsigned ID_VIEW_STATUS_BAR = 59393;
 constexpr unsigned AFX_IDW_PANE_FIRST = 59648;
-constexpr unsigned AFX_IDM_FIRST_MDICHILD = 0xFF00;  // Window menu entries of the open children
+constexpr unsigned AFX_IDM_FIRST_MDICHILD = 0xFF00; // Window menu entries of the open children
 
 // --- Transport and navigation ------------------------------------------
 constexpr unsigned ID_TRANSPORT_PLAY = 32771;
@@ -77,7 +77,7 @@ constexpr unsigned ID_EDIT_PASTE_NEW_FILE = 32983;
 constexpr unsigned ID_EDIT_SET_SELECTION_RANGE = 33000;
 constexpr unsigned ID_EDIT_PASTE_MIX_AT_MARKER = 33019;
 constexpr unsigned ID_EDIT_PASTE_CLIPBOARD_NEW = 33134;
-constexpr unsigned ID_ACCEL_NOTHING = 33135;  // Ctrl+Shift+W: an accelerator that triggers nothing
+constexpr unsigned ID_ACCEL_NOTHING = 33135; // Ctrl+Shift+W: an accelerator that triggers nothing
 constexpr unsigned ID_HISTORY = 33206;
 
 // --- View ---------------------------------------------------------------
@@ -266,7 +266,7 @@ constexpr unsigned ID_CHANNEL_DELETE = 33101;
 constexpr unsigned ID_CHANNEL_INSERT = 33102;
 constexpr unsigned ID_CHANNEL_CLONE = 33103;
 constexpr unsigned ID_CHANNEL_SWAP = 33104;
-constexpr unsigned ID_CHANNEL_TOGGLE_FIRST = 33320;  // ... 33335
+constexpr unsigned ID_CHANNEL_TOGGLE_FIRST = 33320; // ... 33335
 constexpr unsigned ID_CHANNEL_TOGGLE_LAST = 33335;
 
 // --- Level meter pop-up menu ------------------------------------------------

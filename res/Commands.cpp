@@ -15,7 +15,8 @@ constexpr CCommandInfo kCommands[] = {
     {ID_EDIT_CUT, "Cut", "Cut the selection to the clipboard", "edit-cut"},
     {ID_EDIT_COPY, "Copy", "Copy the selection to the clipboard", "edit-copy"},
     {ID_EDIT_PASTE, "Paste", "Paste the clipboard at the cursor", "edit-paste"},
-    {ID_EDIT_PASTE_AND_MIX, "Paste and mix", "Mix the clipboard into the sound at the cursor", "edit-paste-mix"},
+    {ID_EDIT_PASTE_AND_MIX, "Paste and mix", "Mix the clipboard into the sound at the cursor",
+     "edit-paste-mix"},
     {ID_EDIT_TRIM_CROP, "Trim crop", "Keep only the selection", "edit-trim"},
     {ID_EDIT_UNDO, "Undo", "Undo the last change", "edit-undo"},
     {ID_APP_ABOUT, "About", "Program information and version", "help-about"},
@@ -113,7 +114,7 @@ constexpr CCommandInfo kCommands[] = {
     {ID_3D_FARTHER, "", "Move the view farther away", "zoom-out"},
 };
 
-}  // namespace
+} // namespace
 
 std::span<const CCommandInfo> CommandInfos()
 {
@@ -152,4 +153,4 @@ std::string CommandIconPath(unsigned id)
   return std::string(":/icons/") + info->pszIcon + ".svg";
 }
 
-}  // namespace res
+} // namespace res

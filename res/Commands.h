@@ -12,9 +12,9 @@ namespace res {
 
 struct CCommandInfo {
   unsigned nId;
-  const char* pszTip;     // null: the menu text
-  const char* pszPrompt;  // null: the tip
-  const char* pszIcon;    // null: no toolbar picture
+  const char* pszTip;    // null: the menu text
+  const char* pszPrompt; // null: the tip
+  const char* pszIcon;   // null: no toolbar picture
 };
 
 std::span<const CCommandInfo> CommandInfos();
@@ -28,4 +28,4 @@ std::string CommandPrompt(unsigned id);
 // The icon's resource path, or empty.
 std::string CommandIconPath(unsigned id);
 
-}  // namespace res
+} // namespace res

@@ -465,7 +465,7 @@ constexpr CMenuResource kMenus[] = {
     {IDR_POPUP_TIME, "Popup Time", kPopupTime},
 };
 
-}  // namespace
+} // namespace
 
 std::span<const CMenuResource> Menus()
 {
@@ -486,9 +486,10 @@ std::string FindMenuText(unsigned commandId)
     for (const CMenuItem& item : menu.items)
       if (item.nId == commandId && item.pszText) {
         const char* tab = std::strchr(item.pszText, '\t');
-        return tab ? std::string(item.pszText, static_cast<size_t>(tab - item.pszText)) : std::string(item.pszText);
+        return tab ? std::string(item.pszText, static_cast<size_t>(tab - item.pszText))
+                   : std::string(item.pszText);
       }
   return {};
 }
 
-}  // namespace res
+} // namespace res

@@ -40,4 +40,4 @@ const CMenuResource* FindMenu(unsigned id);
 // tab; empty when no menu holds the command.
 std::string FindMenuText(unsigned commandId);
 
-}  // namespace res
+} // namespace res

@@ -28,7 +28,7 @@ constexpr CStringEntry kStrings[] = {
     {IDS_VST_RACK_EMPTY, "VST Rack empty, insert VST effect first"},
 };
 
-}  // namespace
+} // namespace
 
 const char* LoadString(unsigned id)
 {
@@ -38,4 +38,4 @@ const char* LoadString(unsigned id)
   return nullptr;
 }
 
-}  // namespace res
+} // namespace res

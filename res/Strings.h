@@ -4,7 +4,7 @@
 
 namespace res {
 
-constexpr unsigned IDS_DOC_TEMPLATE = 128;  // the document template's strings
+constexpr unsigned IDS_DOC_TEMPLATE = 128; // the document template's strings
 constexpr unsigned IDS_FREQUENCY_ERROR = 63456;
 constexpr unsigned IDS_PROPERTIES = 63457;
 constexpr unsigned IDS_STATISTICS = 63458;
@@ -26,4 +26,4 @@ constexpr unsigned IDS_VST_RACK_EMPTY = 63486;
 // The text of a string, or null for an unknown id.
 const char* LoadString(unsigned id);
 
-}  // namespace res
+} // namespace res

@@ -13,7 +13,7 @@ constexpr unsigned kToolbarSeparator = 0;
 
 struct CToolBarResource {
   unsigned nId;
-  const char* pszName;  // the bar's window title while it floats
+  const char* pszName; // the bar's window title while it floats
   std::span<const unsigned> buttons;
 };
 
@@ -21,4 +21,4 @@ std::span<const CToolBarResource> ToolBars();
 // Null for an unknown id.
 const CToolBarResource* FindToolBar(unsigned id);
 
-}  // namespace res
+} // namespace res

@@ -8,7 +8,7 @@ DialogHook& Hook()
   return hook;
 }
 
-}  // namespace
+} // namespace
 
 void SetDialogHook(DialogHook hook)
 {

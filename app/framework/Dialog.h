@@ -38,11 +38,7 @@ public:
   int DoModal();
 
   QWidget* GetDlgItem(unsigned id) const;
-  template <typename T>
-  T* GetDlgItem(unsigned id) const
-  {
-    return qobject_cast<T*>(GetDlgItem(id));
-  }
+  template <typename T> T* GetDlgItem(unsigned id) const { return qobject_cast<T*>(GetDlgItem(id)); }
 
   // What the OK and Cancel buttons do; for tests and hooks.
   void ClickOk() { accept(); }

@@ -8,13 +8,10 @@
 #include "app/framework/View.h"
 #include "app/framework/WinApp.h"
 
-CDocTemplate::CDocTemplate(unsigned resourceId, std::string strings, DocumentFactory document, FrameFactory frame,
-                           ViewFactory view)
-    : m_nResourceId(resourceId),
-      m_strDocStrings(std::move(strings)),
-      m_MakeDocument(std::move(document)),
-      m_MakeFrame(std::move(frame)),
-      m_MakeView(std::move(view))
+CDocTemplate::CDocTemplate(unsigned resourceId, std::string strings, DocumentFactory document,
+                           FrameFactory frame, ViewFactory view)
+    : m_nResourceId(resourceId), m_strDocStrings(std::move(strings)), m_MakeDocument(std::move(document)),
+      m_MakeFrame(std::move(frame)), m_MakeView(std::move(view))
 {
 }
 

@@ -23,7 +23,15 @@ class CView;
 
 class CDocTemplate : public CCmdTarget {
 public:
-  enum EDocString { windowTitle, docName, fileNewName, filterName, filterExt, regFileTypeId, regFileTypeName };
+  enum EDocString {
+    windowTitle,
+    docName,
+    fileNewName,
+    filterName,
+    filterExt,
+    regFileTypeId,
+    regFileTypeName
+  };
 
   using DocumentFactory = std::function<CDocument*()>;
   using FrameFactory = std::function<CMDIChildWnd*()>;

@@ -130,7 +130,8 @@ bool CDocument::SaveModified()
   if (!IsModified())
     return true;
   const QString name = QString::fromStdString(m_strTitle.empty() ? m_strPathName : m_strTitle);
-  switch (AfxMessageBox(QStringLiteral("Save changes to %1?").arg(name), MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
+  switch (
+      AfxMessageBox(QStringLiteral("Save changes to %1?").arg(name), MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
   case IDCANCEL:
     return false;
   case IDYES:
@@ -144,7 +145,7 @@ bool CDocument::CanCloseFrame(CMDIChildWnd* frame)
 {
   for (CView* view : m_Views)
     if (view->GetParentFrame() != frame)
-      return true;  // another frame keeps showing the document
+      return true; // another frame keeps showing the document
   return SaveModified();
 }
 

@@ -26,7 +26,7 @@ PopupMenuHook& Hook()
 
 constexpr const char* kCommandProperty = "quorvaneCommand";
 
-}  // namespace
+} // namespace
 
 void SetPopupMenuHook(PopupMenuHook hook)
 {
@@ -148,7 +148,8 @@ void CFrameWnd::BuildMenu(QMenu* root, QMenuBar* bar, unsigned resourceId, bool 
       menus.push_back(sub);
       continue;
     }
-    QAction* action = transient ? MakeAction(item.nId, QString::fromUtf8(item.pszText), root) : GetCommandAction(item.nId);
+    QAction* action =
+        transient ? MakeAction(item.nId, QString::fromUtf8(item.pszText), root) : GetCommandAction(item.nId);
     if (parent)
       parent->addAction(action);
     else

@@ -50,18 +50,19 @@ constexpr struct {
   int qtKey;
   char digit;
 } kShiftedDigits[] = {
-    {Qt::Key_Exclam, '1'},    {Qt::Key_At, '2'},        {Qt::Key_NumberSign, '3'}, {Qt::Key_Dollar, '4'},
-    {Qt::Key_Percent, '5'},   {Qt::Key_AsciiCircum, '6'}, {Qt::Key_Ampersand, '7'}, {Qt::Key_Asterisk, '8'},
+    {Qt::Key_Exclam, '1'},    {Qt::Key_At, '2'},          {Qt::Key_NumberSign, '3'}, {Qt::Key_Dollar, '4'},
+    {Qt::Key_Percent, '5'},   {Qt::Key_AsciiCircum, '6'}, {Qt::Key_Ampersand, '7'},  {Qt::Key_Asterisk, '8'},
     {Qt::Key_ParenLeft, '9'}, {Qt::Key_ParenRight, '0'},
 };
 
-}  // namespace
+} // namespace
 
 uint16_t QtKeyToVirtualKey(int qtKey, Qt::KeyboardModifiers modifiers)
 {
   const bool keypad = modifiers.testFlag(Qt::KeypadModifier);
   if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
-    return keypad ? static_cast<uint16_t>(res::VK_NUMPAD0 + (qtKey - Qt::Key_0)) : static_cast<uint16_t>(qtKey);
+    return keypad ? static_cast<uint16_t>(res::VK_NUMPAD0 + (qtKey - Qt::Key_0))
+                  : static_cast<uint16_t>(qtKey);
   if (keypad) {
     switch (qtKey) {
     case Qt::Key_Asterisk:

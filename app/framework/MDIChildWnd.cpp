@@ -113,7 +113,7 @@ void CMDIChildWnd::closeEvent(QCloseEvent* event)
         lastFrame = false;
   if (lastFrame) {
     event->ignore();
-    document->OnCloseDocument();  // destroys this frame too
+    document->OnCloseDocument(); // destroys this frame too
     return;
   }
   QMdiSubWindow::closeEvent(event);

@@ -4,7 +4,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
-
 #include <vector>
 
 #include "app/framework/FrameWnd.h"
@@ -86,7 +85,7 @@ int ShowOnUiThread(const CMessageBoxRequest& request, QWidget* owner)
   return IDCANCEL;
 }
 
-}  // namespace
+} // namespace
 
 void SetMessageBoxHook(MessageBoxHook hook)
 {

@@ -6,10 +6,8 @@
 #include "platform/Numbers.h"
 
 CRecentFileList::CRecentFileList(std::string section, std::string entryFormat, int size, int maxDisplayLength)
-    : m_strSection(std::move(section)),
-      m_strEntryFormat(std::move(entryFormat)),
-      m_nMaxDisplayLength(maxDisplayLength),
-      m_Files(static_cast<size_t>(size > 0 ? size : 1))
+    : m_strSection(std::move(section)), m_strEntryFormat(std::move(entryFormat)),
+      m_nMaxDisplayLength(maxDisplayLength), m_Files(static_cast<size_t>(size > 0 ? size : 1))
 {
 }
 

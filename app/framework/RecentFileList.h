@@ -40,5 +40,5 @@ private:
   std::string m_strSection;
   std::string m_strEntryFormat;
   int m_nMaxDisplayLength;
-  std::vector<std::string> m_Files;  // size entries, empty ones unused
+  std::vector<std::string> m_Files; // size entries, empty ones unused
 };

@@ -57,7 +57,7 @@ protected:
   }
 };
 
-}  // namespace
+} // namespace
 
 CWinApp* AfxGetApp()
 {
@@ -122,8 +122,8 @@ void CWinApp::SetMainWnd(CFrameWnd* frame)
 
 void CWinApp::LoadStdProfileSettings(int mruCount)
 {
-  m_pRecentFileList =
-      std::make_unique<CRecentFileList>(kRecentFileSection, kRecentFileEntry, mruCount, kRecentFileDisplayLength);
+  m_pRecentFileList = std::make_unique<CRecentFileList>(kRecentFileSection, kRecentFileEntry, mruCount,
+                                                        kRecentFileDisplayLength);
   m_pRecentFileList->ReadList(m_Profile);
 }
 

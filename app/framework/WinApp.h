@@ -58,7 +58,8 @@ public:
   {
     return m_Profile.WriteProfileInt(section, key, value);
   }
-  std::string GetProfileString(std::string_view section, std::string_view key, std::string_view defaultText) const
+  std::string GetProfileString(std::string_view section, std::string_view key,
+                               std::string_view defaultText) const
   {
     return m_Profile.GetProfileString(section, key, defaultText);
   }

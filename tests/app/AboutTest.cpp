@@ -66,7 +66,7 @@ struct CUrlLog {
   QStringList m_Opened;
 };
 
-}  // namespace
+} // namespace
 
 TEST(About, TheAboutBoxShowsTheVersionAndTheProjectsLink)
 {

@@ -23,7 +23,7 @@ bool Press(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoMod
   return press.isAccepted();
 }
 
-}  // namespace
+} // namespace
 
 struct KeyCase {
   int qtKey;
@@ -58,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
                             res::FVIRTKEY | res::FCONTROL},
                     KeyCase{Qt::Key_Exclam, Qt::ShiftModifier, '1', res::FVIRTKEY | res::FSHIFT},
                     KeyCase{Qt::Key_PageDown, Qt::NoModifier, res::VK_NEXT, res::FVIRTKEY},
-                    KeyCase{Qt::Key_MediaTogglePlayPause, Qt::NoModifier, res::VK_MEDIA_PLAY_PAUSE, res::FVIRTKEY},
+                    KeyCase{Qt::Key_MediaTogglePlayPause, Qt::NoModifier, res::VK_MEDIA_PLAY_PAUSE,
+                            res::FVIRTKEY},
                     KeyCase{Qt::Key_Space, Qt::NoModifier, res::VK_SPACE, res::FVIRTKEY}));
 
 TEST(KeyMapping, AModifierAloneIsNoKey)

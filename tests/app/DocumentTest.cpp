@@ -1,3 +1,5 @@
+#include "app/framework/Document.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -15,7 +17,6 @@
 
 #include "app/MainFrame.h"
 #include "app/framework/DocTemplate.h"
-#include "app/framework/Document.h"
 #include "app/framework/MDIChildWnd.h"
 #include "app/framework/RecentFileList.h"
 #include "app/framework/View.h"
@@ -59,7 +60,7 @@ protected:
   test::CAppHarness m_App;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(Documents, OpeningAFileMakesADocumentInItsOwnChildFrame)
 {
@@ -222,7 +223,8 @@ TEST_F(Documents, FileOpenOpensEveryChosenFileAndRemembersTheFolderAndFilter)
   EXPECT_EQ(filters[0], "Sample (*.wav)");
   EXPECT_EQ(filters[3], "Sun/Next sound (*.au *.snd)");
   EXPECT_EQ(filters[10], "Raw (*)");
-  EXPECT_EQ(filters[11], "All known media files (*.wav *.aif *.aiff *.iff *.mp3 *.au *.snd *.vox *.voc *.ogg *.wv)");
+  EXPECT_EQ(filters[11],
+            "All known media files (*.wav *.aif *.aiff *.iff *.mp3 *.au *.snd *.vox *.voc *.ogg *.wv)");
   EXPECT_EQ(m_App.App()->GetDocuments().size(), 2u);
   EXPECT_EQ(m_App.Frame()->m_nLastFileOpenedIndex, 11);
   EXPECT_EQ(m_App.Frame()->m_szSamplePathOpen, m_App.Folder() + "/");
@@ -257,8 +259,10 @@ TEST_F(Documents, RedrawAllDocumentsRedrawsEachOne)
 TEST(RecentFiles, NamesAreShortenedToTheirLastFolders)
 {
   EXPECT_EQ(CRecentFileList::AbbreviatePath("/short/name.wav", 30), "/short/name.wav");
-  EXPECT_EQ(CRecentFileList::AbbreviatePath("/home/user/music/very/long/file.wav", 30), "/.../music/very/long/file.wav");
-  EXPECT_EQ(CRecentFileList::AbbreviatePath("/a/" + std::string(40, 'n') + ".wav", 30), std::string(40, 'n') + ".wav");
+  EXPECT_EQ(CRecentFileList::AbbreviatePath("/home/user/music/very/long/file.wav", 30),
+            "/.../music/very/long/file.wav");
+  EXPECT_EQ(CRecentFileList::AbbreviatePath("/a/" + std::string(40, 'n') + ".wav", 30),
+            std::string(40, 'n') + ".wav");
 }
 
 TEST(RecentFiles, AddingAFileAgainMovesItFirst)

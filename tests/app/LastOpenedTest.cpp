@@ -31,7 +31,7 @@ CLastOpenedDocument Document(const char* name, int selStart)
   return d;
 }
 
-}  // namespace
+} // namespace
 
 TEST(LastOpened, DocumentsAreWrittenAndReadBackKeyByKey)
 {
@@ -50,9 +50,9 @@ TEST(LastOpened, DocumentsAreWrittenAndReadBackKeyByKey)
   platform::CIniDocument ini;
   ASSERT_EQ(ini.Load(profile.GetPath()), platform::CIniDocument::LoadResult::Loaded);
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {"Ok", "1"},          {"Number", "2"},      {"FileName#00", "/a.wav"}, {"SelStart#00", "100"},
-      {"SelStop#00", "110"}, {"PlayBar#00", "5"},  {"First#00", "3"},        {"Zoom#00", "-4"},
-      {"AmpZoom#00", "8"},   {"Top#00", "10"},     {"Bottom#00", "300"},     {"Right#00", "600"},
+      {"Ok", "1"},           {"Number", "2"},     {"FileName#00", "/a.wav"}, {"SelStart#00", "100"},
+      {"SelStop#00", "110"}, {"PlayBar#00", "5"}, {"First#00", "3"},         {"Zoom#00", "-4"},
+      {"AmpZoom#00", "8"},   {"Top#00", "10"},    {"Bottom#00", "300"},      {"Right#00", "600"},
       {"Left#00", "20"},     {"Flag00", "3"}};
   const auto keys = ini.Keys("Last Opened");
   ASSERT_GE(keys.size(), expected.size());
@@ -148,6 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LastOpenedSanitize,
                                          SanitizeCase{0, 1, 3, 0, 200, 500, 0, 1, 1, 3, 0, 200, 500, 0},
                                          SanitizeCase{-64, 3, 2, 0, 200, 500, 0, -64, 1, 2, 0, 200, 500, 0},
                                          SanitizeCase{1, 32768, 0, 0, 200, 500, 0, 1, 1, 1, 0, 200, 500, 0},
-                                         SanitizeCase{1, 16384, 7, 0, 200, 500, 0, 1, 16384, 1, 0, 200, 500, 0},
+                                         SanitizeCase{1, 16384, 7, 0, 200, 500, 0, 1, 16384, 1, 0, 200, 500,
+                                                      0},
                                          SanitizeCase{1, 0, -1, -50, 100, 400, 10, 1, 1, 1, 0, 200, 500, 0},
                                          SanitizeCase{1, 1, 1, 10, 10, 400, 10, 1, 1, 1, 0, 200, 500, 0}));

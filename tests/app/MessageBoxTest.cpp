@@ -13,7 +13,8 @@ TEST(MessageBox, TheHookSeesTheTextCaptionAndFlagsAndAnswers)
   test::CAppHarness app;
   ASSERT_TRUE(app.Start());
   app.AnswerMessageBoxes({IDNO, IDCANCEL});
-  EXPECT_EQ(AfxMessageBox("Do you want to delete all the volume envelope?", MB_YESNOCANCEL | MB_ICONQUESTION), IDNO);
+  EXPECT_EQ(AfxMessageBox("Do you want to delete all the volume envelope?", MB_YESNOCANCEL | MB_ICONQUESTION),
+            IDNO);
   EXPECT_EQ(AfxMessageBox("Unable to load file", MB_OK, "Custom"), IDCANCEL);
   EXPECT_EQ(AfxMessageBox("Third"), IDOK) << "once the answers run out, the first button";
   ASSERT_EQ(app.MessageBoxes().size(), 3u);

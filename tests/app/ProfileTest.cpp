@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 
 #include "app/SettingsIni.h"
@@ -21,7 +22,7 @@ void WriteText(const std::string& path, const std::string& text)
   ASSERT_TRUE(test::WriteFile(path, std::vector<uint8_t>(text.begin(), text.end())));
 }
 
-}  // namespace
+} // namespace
 
 TEST(Profile, AFloatIsStoredWithSixDecimalsAndReadsBack)
 {
@@ -121,4 +122,19 @@ TEST(SettingsIni, AnIniFileBesideTheProgram)
   EXPECT_EQ(ReadText(dir.File("quorvane.keys")), "[Copy]\nKey=81\nControl=1\n");
   WriteText(dir.File("quorvane.keys"), "[Copy]\nKey=\n");
   EXPECT_EQ(keys.GetInt("Copy", "Key", -1), 0) << "an empty value is read as text, not as the default";
+}
+
+TEST(Profile, FloatsKeepTheirDecimalPointInACommaLocale)
+{
+  const std::string old = std::setlocale(LC_ALL, nullptr);
+  if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "de_DE.utf8"))
+    GTEST_SKIP() << "no comma-decimal locale installed";
+  test::TempDir dir;
+  CProfile profile(dir.File("quorvane.ini"));
+  const bool written = profile.WriteProfileFloat("Resample", "Pitch", 1.25f);
+  const float read = profile.GetProfileFloat("Resample", "Pitch", 0.0f);
+  std::setlocale(LC_ALL, old.c_str());
+  ASSERT_TRUE(written);
+  EXPECT_EQ(ReadText(profile.GetPath()), "[Resample]\nPitch=1.250000\n");
+  EXPECT_FLOAT_EQ(read, 1.25f);
 }

@@ -35,7 +35,7 @@ long EndedProcess()
   return child;
 }
 
-}  // namespace
+} // namespace
 
 TEST(ProgramFiles, TheSweepTakesOnlyOwnAndOrphanedFilesOfItsKind)
 {
@@ -54,8 +54,8 @@ TEST(ProgramFiles, TheSweepTakesOnlyOwnAndOrphanedFilesOfItsKind)
   const std::string unrelatedTmp = dir.File("song.tmp");
   const std::string unrelatedName = dir.File("~quorvane_notes.txt");
   const std::string folder = dir.File(own + "folder.tmp");
-  for (const std::string& path :
-       {ownUndo, ownRecording, endedUndo, runningUndo, runningRecording, legacyUndo, unrelatedTmp, unrelatedName})
+  for (const std::string& path : {ownUndo, ownRecording, endedUndo, runningUndo, runningRecording, legacyUndo,
+                                  unrelatedTmp, unrelatedName})
     Touch(path);
   ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
 

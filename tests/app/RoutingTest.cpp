@@ -34,7 +34,7 @@ protected:
 
 using Log = std::vector<std::string>;
 
-}  // namespace
+} // namespace
 
 TEST_F(Routing, TheActiveViewComesFirst)
 {

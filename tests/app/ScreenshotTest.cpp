@@ -33,14 +33,15 @@ bool HasColour(const QImage& image, QRect area, QColor colour, int tolerance)
   for (int y = area.top(); y <= area.bottom(); ++y)
     for (int x = area.left(); x <= area.right(); ++x) {
       const QColor c = image.pixelColor(x, y);
-      if (std::abs(c.red() - colour.red()) <= tolerance && std::abs(c.green() - colour.green()) <= tolerance &&
+      if (std::abs(c.red() - colour.red()) <= tolerance &&
+          std::abs(c.green() - colour.green()) <= tolerance &&
           std::abs(c.blue() - colour.blue()) <= tolerance)
         return true;
     }
   return false;
 }
 
-}  // namespace
+} // namespace
 
 TEST(Screenshot, TheWholeMainWindowOnARealXServer)
 {

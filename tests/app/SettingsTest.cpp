@@ -48,7 +48,7 @@ std::string FreshSettings()
   return ReadText(std::string(QUORVANE_SOURCE_DIR) + "/tests/app/golden/quorvane.cfg");
 }
 
-}  // namespace
+} // namespace
 
 TEST(Settings, AFreshStateWritesEveryKeyWithItsDefaultInOrder)
 {
@@ -104,7 +104,8 @@ TEST_P(SettingsAccepted, ValuesOutsideTheAcceptedOnesFollowTheKeysRule)
   WriteText(file, std::string("[General]\n") + GetParam().key + "=" + GetParam().value + "\n");
   CMainFrameState state;
   state.ReadSettingsFile(file);
-  EXPECT_DOUBLE_EQ(GetParam().member(state), GetParam().expected) << GetParam().key << "=" << GetParam().value;
+  EXPECT_DOUBLE_EQ(GetParam().member(state), GetParam().expected)
+      << GetParam().key << "=" << GetParam().value;
 }
 
 #define MEMBER(expr) [](const CMainFrameState& s) { return static_cast<double>(s.expr); }
@@ -120,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptedCase{"AudioInBitDepth", "24", MEMBER(m_nAudioInBitDepth), 24},
         AcceptedCase{"AudioInBitDepth", "12", MEMBER(m_nAudioInBitDepth), 16},
         AcceptedCase{"AudioInId", "-3", MEMBER(m_nAudioInId), -3},
-        AcceptedCase{"MRUCount", "0", MEMBER(m_nMRUCount), 4}, AcceptedCase{"MRUCount", "16", MEMBER(m_nMRUCount), 16},
+        AcceptedCase{"MRUCount", "0", MEMBER(m_nMRUCount), 4},
+        AcceptedCase{"MRUCount", "16", MEMBER(m_nMRUCount), 16},
         AcceptedCase{"MRUCount", "17", MEMBER(m_nMRUCount), 4},
         AcceptedCase{"LastFileOpenedIndex", "0", MEMBER(m_nLastFileOpenedIndex), 12},
         AcceptedCase{"LastFileOpenedIndex", "11", MEMBER(m_nLastFileOpenedIndex), 11},
@@ -137,8 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptedCase{"SelectionMultDivFactor", "-3.5", MEMBER(m_fSelectionMultDivFactor), -3.5},
         AcceptedCase{"GeneralVolume", "", MEMBER(m_fGeneralVolume), 1.0},
         AcceptedCase{"GeneralVolume", "0.25", MEMBER(m_fGeneralVolume), 0.25},
-        AcceptedCase{"VSTBPM", "abc", MEMBER(m_fVstBpm), 0.0},
-        AcceptedCase{"Loop", "2", MEMBER(m_bLoop), 1}, AcceptedCase{"Loop", "", MEMBER(m_bLoop), 0},
+        AcceptedCase{"VSTBPM", "abc", MEMBER(m_fVstBpm), 0.0}, AcceptedCase{"Loop", "2", MEMBER(m_bLoop), 1},
+        AcceptedCase{"Loop", "", MEMBER(m_bLoop), 0},
         AcceptedCase{"ReminderOnClose", "0", MEMBER(m_bReminderOnClose), 0},
         AcceptedCase{"WavPointsLocked", "0", MEMBER(m_Skin.m_bWavPointsLocked), 0},
         AcceptedCase{"Keep recording files (.rec)", "1", MEMBER(m_bKeepRecordingFiles), 1},
@@ -172,9 +174,8 @@ TEST(Settings, MidiCommandsAndRoutingAreReadWithoutARangeCheck)
 {
   test::TempDir dir;
   const std::string file = dir.File("quorvane.cfg");
-  WriteText(file,
-            "[MidiInCommand]\nMidiCommandStop=300\nmidicommandpan=-7\n"
-            "[Routing out]\nChannel01=5\nChannel05=3\nChannel15=99\n");
+  WriteText(file, "[MidiInCommand]\nMidiCommandStop=300\nmidicommandpan=-7\n"
+                  "[Routing out]\nChannel01=5\nChannel05=3\nChannel15=99\n");
   CMainFrameState state;
   state.ReadSettingsFile(file);
   EXPECT_EQ(state.m_MidiCommands[0].nController, 10);

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QToolBar>
 #include <atomic>
 #include <chrono>
@@ -40,7 +42,7 @@ bool Exists(const std::string& path)
   return std::filesystem::exists(path);
 }
 
-}  // namespace
+} // namespace
 
 TEST(Shutdown, AFreshStartWritesTheSettingsFileKeyByKey)
 {
@@ -61,7 +63,8 @@ TEST(Shutdown, AFreshStartWritesTheProfileKeyByKey)
   ASSERT_TRUE(app.Close());
   const platform::CIniDocument ini = app.ReadIni("quorvane.ini");
   EXPECT_EQ(ini.Sections(), (std::vector<std::string>{"Start", "QuorvaneState", "Last Opened"}));
-  EXPECT_EQ(KeyNames(ini, "Start"), (std::vector<std::string>{"Maximized", "Status", "Top", "Left", "Bottom", "Right"}));
+  EXPECT_EQ(KeyNames(ini, "Start"),
+            (std::vector<std::string>{"Maximized", "Status", "Top", "Left", "Bottom", "Right"}));
   EXPECT_EQ(IniInt(ini, "Start", "Maximized"), 0);
   EXPECT_EQ(IniInt(ini, "Start", "Status"), 1);
   EXPECT_EQ(IniInt(ini, "Start", "Left"), normal.x() - work.x());
@@ -106,8 +109,8 @@ TEST(Shutdown, AMaximizedWindowStartsMaximizedAndAMinimizedCloseKeepsThePrevious
 
 struct SavedStartCase {
   const char* keys;
-  bool expectSaved;  // the saved rectangle is used
-  int x, y;          // -1: pulled in to leave the minimum window size on screen
+  bool expectSaved; // the saved rectangle is used
+  int x, y;         // -1: pulled in to leave the minimum window size on screen
 };
 
 class ShutdownSavedStart : public testing::TestWithParam<SavedStartCase> {};
@@ -123,8 +126,10 @@ TEST_P(ShutdownSavedStart, ASavedPlacementThatWouldHideTheWindowIsNotUsed)
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   EXPECT_TRUE(screen.intersects(frame->geometry())) << "the window is on the screen";
   if (GetParam().expectSaved) {
-    const int x = GetParam().x >= 0 ? GetParam().x : screen.x() + screen.width() - CMainFrame::kMinWindowWidth;
-    const int y = GetParam().y >= 0 ? GetParam().y : screen.y() + screen.height() - CMainFrame::kMinWindowHeight;
+    const int x =
+        GetParam().x >= 0 ? GetParam().x : screen.x() + screen.width() - CMainFrame::kMinWindowWidth;
+    const int y =
+        GetParam().y >= 0 ? GetParam().y : screen.y() + screen.height() - CMainFrame::kMinWindowHeight;
     EXPECT_EQ(frame->geometry().topLeft(), QPoint(x, y));
   }
 }
@@ -137,7 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
                     SavedStartCase{"Status=1\nTop=10\nLeft=-500\nBottom=310\nRight=420\n", false, 0, 0},
                     SavedStartCase{"Status=1\nTop=10\nLeft=20\nBottom=310\n", false, 0, 0},
                     SavedStartCase{"Status=1\nTop=310\nLeft=20\nBottom=10\nRight=420\n", false, 0, 0},
-                    SavedStartCase{"Status=1\nTop=9000\nLeft=9000\nBottom=9300\nRight=9400\n", true, -1, -1}));
+                    SavedStartCase{"Status=1\nTop=9000\nLeft=9000\nBottom=9300\nRight=9400\n", true, -1,
+                                   -1}));
 
 TEST(Shutdown, ABarHiddenAtExitIsHiddenAtTheNextStart)
 {
@@ -271,4 +277,18 @@ TEST(Shutdown, TheSettingsOfTheLastRunAreReadAtTheNextStart)
   ASSERT_TRUE(app.Restart());
   EXPECT_EQ(app.Frame()->m_nChildTimeFormat, 1);
   EXPECT_EQ(app.Frame()->m_szSamplePathOpen, "/music/");
+}
+
+TEST(Shutdown, TheMessageLoopEndsWhenTheMainWindowCloses)
+{
+  test::CAppHarness app;
+  ASSERT_TRUE(app.Start());
+  QPointer<CMainFrame> frame = app.Frame();
+  QTimer::singleShot(0, frame, [frame] { frame->ExecuteCommand(ID_APP_EXIT); });
+  QTimer::singleShot(5000, [] { QCoreApplication::exit(1); }); // a guard, never reached
+  EXPECT_EQ(QApplication::exec(), 0);
+  test::CAppHarness::ProcessEvents();
+  EXPECT_TRUE(frame.isNull());
+  EXPECT_TRUE(Exists(app.File("quorvane.cfg")));
+  EXPECT_TRUE(app.ReadIni("quorvane.ini").GetString("Start", "Status").has_value());
 }

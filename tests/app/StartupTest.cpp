@@ -2,11 +2,11 @@
 
 #include <QAction>
 #include <QDialog>
-#include <QPointer>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -26,7 +26,7 @@ QStringList MenuTitles(CMainFrame* frame)
   return titles;
 }
 
-}  // namespace
+} // namespace
 
 TEST(Startup, TheMainWindowShowsWithItsMenusBarsAndWorkspace)
 {
@@ -36,8 +36,8 @@ TEST(Startup, TheMainWindowShowsWithItsMenusBarsAndWorkspace)
   ASSERT_NE(frame, nullptr);
   EXPECT_TRUE(frame->isVisible());
   EXPECT_EQ(frame->windowTitle(), "Quorvane");
-  EXPECT_EQ(MenuTitles(frame), (QStringList{"File", "Edit", "View", "Process", "Effects", "Automation", "Tools",
-                                            "Record", "Options", "Window", "Help"}));
+  EXPECT_EQ(MenuTitles(frame), (QStringList{"File", "Edit", "View", "Process", "Effects", "Automation",
+                                            "Tools", "Record", "Options", "Window", "Help"}));
   for (unsigned id : CMainFrame::kToolBarIds) {
     QToolBar* bar = frame->GetToolBar(id);
     ASSERT_NE(bar, nullptr) << id;
@@ -84,7 +84,7 @@ QAction* MenuEntry(QMenu* menu, unsigned id)
   return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 TEST(Startup, TheToolbarsDockInTheirDefaultRows)
 {
@@ -129,9 +129,9 @@ TEST(Startup, CommandsWithoutAHandlerAreDisabledAndDoNotRun)
 {
   test::CAppHarness app;
   ASSERT_TRUE(app.Start());
-  for (unsigned id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_EDIT_COPY, ID_PROCESS_FADE_IN, ID_TRANSPORT_PLAY,
-                      ID_OPTIONS_AUDIO_CONFIGURATION, ID_HELP_CHECK_UPDATE, ID_VST_RACK, ID_VIEW_VST_TOOLBAR,
-                      ID_VIEW_VU_METER, ID_VIEW_OUTPUT_VOLUME, ID_FILE_MRU_FILE1}) {
+  for (unsigned id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_EDIT_COPY, ID_PROCESS_FADE_IN,
+                      ID_TRANSPORT_PLAY, ID_OPTIONS_AUDIO_CONFIGURATION, ID_HELP_CHECK_UPDATE, ID_VST_RACK,
+                      ID_VIEW_VST_TOOLBAR, ID_VIEW_VU_METER, ID_VIEW_OUTPUT_VOLUME, ID_FILE_MRU_FILE1}) {
     EXPECT_FALSE(app.IsEnabled(id)) << id;
     EXPECT_FALSE(app.Trigger(id)) << id;
   }
@@ -168,9 +168,9 @@ TEST(Startup, ViewTogglesHideAndShowTheirBars)
   ASSERT_TRUE(app.Start());
   CMainFrame* frame = app.Frame();
   const std::vector<std::pair<unsigned, unsigned>> toggles = {
-      {ID_VIEW_TOOLBAR, 128},         {ID_VIEW_OPTION_TOOLBAR, 212}, {ID_VIEW_PLAYER_TOOLBAR, 134},
-      {ID_VIEW_ZOOM_TOOLBAR, 148},    {ID_VIEW_PROCESS_TOOLBAR, 153}, {ID_VIEW_TOOLS_TOOLBAR, 155},
-      {ID_VIEW_MARKER_TOOLBAR, 161},  {ID_VIEW_LOOP_TOOLBAR, 199},   {ID_VIEW_AUTOMATION_TOOLBAR, 193}};
+      {ID_VIEW_TOOLBAR, 128},        {ID_VIEW_OPTION_TOOLBAR, 212},  {ID_VIEW_PLAYER_TOOLBAR, 134},
+      {ID_VIEW_ZOOM_TOOLBAR, 148},   {ID_VIEW_PROCESS_TOOLBAR, 153}, {ID_VIEW_TOOLS_TOOLBAR, 155},
+      {ID_VIEW_MARKER_TOOLBAR, 161}, {ID_VIEW_LOOP_TOOLBAR, 199},    {ID_VIEW_AUTOMATION_TOOLBAR, 193}};
   for (const auto& [command, bar] : toggles) {
     EXPECT_EQ(app.CheckState(command), 1) << command;
     ASSERT_TRUE(app.Trigger(command));

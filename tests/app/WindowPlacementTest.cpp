@@ -13,7 +13,7 @@ const CScreenRect kWorkArea{0, 24, 1280, 1000};
 constexpr int kMinWidth = 136;
 constexpr int kMinHeight = 39;
 
-}  // namespace
+} // namespace
 
 struct PlacementCase {
   CSavedPlacement saved;
@@ -49,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{{1, 10, 20, 510, 820}, true, false, 20, 34, 800, 500},
         PlacementCase{{3, 10, 20, 510, 820}, true, true, 20, 34, 800, 500},
         // Beyond the right and bottom edges: pulled back so the minimum size shows.
-        PlacementCase{{1, 2000, 3000, 2400, 3500}, true, false, 1280 - kMinWidth, 1024 - kMinHeight, 500, 400},
+        PlacementCase{
+            {1, 2000, 3000, 2400, 3500}, true, false, 1280 - kMinWidth, 1024 - kMinHeight, 500, 400},
         // A show command that would hide or minimize the window starts it normal.
         PlacementCase{{0, 10, 20, 510, 820}, true, false, 20, 34, 800, 500},
         PlacementCase{{2, 10, 20, 510, 820}, true, false, 20, 34, 800, 500},

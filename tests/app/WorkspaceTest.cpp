@@ -14,7 +14,7 @@ QImage Workspace(CMainFrame* frame)
   return frame->GetMdiArea()->viewport()->grab().toImage();
 }
 
-}  // namespace
+} // namespace
 
 TEST(Workspace, ThePlainWorkspaceIsGrey)
 {

@@ -34,13 +34,13 @@ size_t FilesIn(const std::string& folder)
   return n;
 }
 
-}  // namespace
+} // namespace
 
 struct LookupCase {
   const char* text;
   const char* section;
   const char* key;
-  const char* expected;  // null: absent
+  const char* expected; // null: absent
 };
 
 class IniLookup : public testing::TestWithParam<LookupCase> {};
@@ -139,12 +139,10 @@ TEST_P(IniRefused, TextThatWouldBreakTheFileIsNotWritten)
 INSTANTIATE_TEST_SUITE_P(Cases, IniRefused,
                          testing::Values(RefusedCase{"General", "A", "line\nbreak"},
                                          RefusedCase{"General", "A", "carriage\rreturn"},
-                                         RefusedCase{"General", "A=B", "1"},
-                                         RefusedCase{"General", "", "1"},
+                                         RefusedCase{"General", "A=B", "1"}, RefusedCase{"General", "", "1"},
                                          RefusedCase{"General", "[Evil]", "1"},
                                          RefusedCase{"General", "Two\nLines", "1"},
-                                         RefusedCase{"Gen]eral", "A", "1"},
-                                         RefusedCase{"", "A", "1"},
+                                         RefusedCase{"Gen]eral", "A", "1"}, RefusedCase{"", "A", "1"},
                                          RefusedCase{"Two\nLines", "A", "1"}));
 
 TEST(Ini, AValueWithAnEmbeddedNulIsRefused)
@@ -241,7 +239,8 @@ TEST(IniFile, ALineBreakInAPathIsRefusedAndTheFileStaysWhole)
   test::TempDir dir;
   const std::string file = dir.File("quorvane.cfg");
   WriteText(file, "[General]\nSamplePathOpen=/music/\n");
-  EXPECT_FALSE(platform::WritePrivateProfileString("General", "SamplePathOpen", "/music/\n[General]\nLoop=1", file));
+  EXPECT_FALSE(
+      platform::WritePrivateProfileString("General", "SamplePathOpen", "/music/\n[General]\nLoop=1", file));
   EXPECT_EQ(ReadText(file), "[General]\nSamplePathOpen=/music/\n");
 }
 
@@ -264,13 +263,14 @@ TEST(IniFile, WritesFromSeveralThreadsAllArrive)
   for (int t = 0; t < 4; ++t)
     threads.emplace_back([&file, t] {
       for (int i = 0; i < 25; ++i)
-        platform::WritePrivateProfileString("T" + std::to_string(t), "K" + std::to_string(i), std::to_string(i),
-                                            file);
+        platform::WritePrivateProfileString("T" + std::to_string(t), "K" + std::to_string(i),
+                                            std::to_string(i), file);
     });
   for (auto& thread : threads)
     thread.join();
   for (int t = 0; t < 4; ++t)
     for (int i = 0; i < 25; ++i)
-      EXPECT_EQ(platform::GetPrivateProfileInt("T" + std::to_string(t), "K" + std::to_string(i), -1, file), i);
+      EXPECT_EQ(platform::GetPrivateProfileInt("T" + std::to_string(t), "K" + std::to_string(i), -1, file),
+                i);
   EXPECT_EQ(FilesIn(dir.Path()), 1u);
 }

@@ -42,7 +42,7 @@ bool IsFolder(const std::string& path)
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-}  // namespace
+} // namespace
 
 TEST(ProgramFolder, AWritableExecutableFolderHoldsEverything)
 {
@@ -107,7 +107,7 @@ TEST(ProgramFolder, ProgramFileNamesCarryTheProcessId)
 
 struct OwnerCase {
   const char* name;
-  long pid;  // 0: no owner
+  long pid; // 0: no owner
 };
 
 class ProgramFileOwnerTest : public testing::TestWithParam<OwnerCase> {};
@@ -127,11 +127,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProgramFileOwnerTest,
                                          OwnerCase{"~quorvane_7_0804A2B0_001.tmp", 7},
                                          OwnerCase{"~quorvane_20240101120000.rec", 0},
                                          OwnerCase{"~quorvane_0804A2B0_001.tmp", 0},
-                                         OwnerCase{"~quorvane__1.tmp", 0},
-                                         OwnerCase{"~quorvane_0_1.tmp", 0},
+                                         OwnerCase{"~quorvane__1.tmp", 0}, OwnerCase{"~quorvane_0_1.tmp", 0},
                                          OwnerCase{"~quorvane_99999999999999999999999_1.tmp", 0},
-                                         OwnerCase{"quorvane_12_1.tmp", 0},
-                                         OwnerCase{"~quorvane_12", 0}));
+                                         OwnerCase{"quorvane_12_1.tmp", 0}, OwnerCase{"~quorvane_12", 0}));
 
 TEST(ProgramFolder, ARunningProcessIsSeenAndAnEndedOneIsNot)
 {

@@ -1,3 +1,5 @@
+#include "res/Resource.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,7 +12,6 @@
 #include "res/CommandIds.h"
 #include "res/Commands.h"
 #include "res/Menus.h"
-#include "res/Resource.h"
 #include "res/Strings.h"
 #include "res/Toolbars.h"
 
@@ -39,7 +40,7 @@ unsigned ResolveMenuPath(const res::CMenuResource& menu, const std::string& path
   const auto& items = menu.items;
   for (size_t i = 0; i < items.size(); ++i) {
     if (items[i].nDepth < depth)
-      return 0;  // left the submenu without finding the part
+      return 0; // left the submenu without finding the part
     if (items[i].nDepth != depth || textOf(items[i]) != parts[level])
       continue;
     if (level + 1 == parts.size())
@@ -57,7 +58,7 @@ struct MenuPathCase {
   unsigned id;
 };
 
-}  // namespace
+} // namespace
 
 class MainMenuPath : public testing::TestWithParam<MenuPathCase> {};
 
@@ -72,38 +73,49 @@ INSTANTIATE_TEST_SUITE_P(
     Entries, MainMenuPath,
     testing::Values(
         MenuPathCase{"File > New", 57600}, MenuPathCase{"File > Open...", 57601},
-        MenuPathCase{"File > Import > Import binary file", 32945}, MenuPathCase{"File > Print Setup...", 57606},
-        MenuPathCase{"File > Save", 57603}, MenuPathCase{"File > Save As...", 57604},
-        MenuPathCase{"File > Save selection as...", 32958}, MenuPathCase{"File > Export > Export all regions", 32991},
-        MenuPathCase{"File > Export > Export as text", 32994}, MenuPathCase{"File > Export > Export raw binary", 33148},
+        MenuPathCase{"File > Import > Import binary file", 32945},
+        MenuPathCase{"File > Print Setup...", 57606}, MenuPathCase{"File > Save", 57603},
+        MenuPathCase{"File > Save As...", 57604}, MenuPathCase{"File > Save selection as...", 32958},
+        MenuPathCase{"File > Export > Export all regions", 32991},
+        MenuPathCase{"File > Export > Export as text", 32994},
+        MenuPathCase{"File > Export > Export raw binary", 33148},
         MenuPathCase{"File > Export > Export as MP3", 33023}, MenuPathCase{"File > Reload from file", 33007},
         MenuPathCase{"File > Properties", 32992}, MenuPathCase{"Window > Close all", 33136},
         MenuPathCase{"Help > About Quorvane...", 57664}, MenuPathCase{"Options > Keyboard shortcuts", 33207},
         MenuPathCase{"Edit > Other paste > Paste in new file", 32983},
         MenuPathCase{"Edit > Other paste > Paste from clipboard as new", 33134},
         MenuPathCase{"Edit > Other paste > Paste and mix at marker", 33019},
-        MenuPathCase{"Edit > Copy", 57634}, MenuPathCase{"Edit > Undo", 57643}, MenuPathCase{"Edit > Delete", 32947},
-        MenuPathCase{"Edit > Set selection range", 33000}, MenuPathCase{"Edit > Increase selection", 32796},
-        MenuPathCase{"Options > Audio configuration", 32986}, MenuPathCase{"Options > Editor configuration", 32989},
-        MenuPathCase{"Options > Audio out routing", 32987}, MenuPathCase{"Options > Midi configuration", 32985},
+        MenuPathCase{"Edit > Copy", 57634}, MenuPathCase{"Edit > Undo", 57643},
+        MenuPathCase{"Edit > Delete", 32947}, MenuPathCase{"Edit > Set selection range", 33000},
+        MenuPathCase{"Edit > Increase selection", 32796},
+        MenuPathCase{"Options > Audio configuration", 32986},
+        MenuPathCase{"Options > Editor configuration", 32989},
+        MenuPathCase{"Options > Audio out routing", 32987},
+        MenuPathCase{"Options > Midi configuration", 32985},
         MenuPathCase{"Options > Color and skin configurations > Load skin", 33143},
         MenuPathCase{"Options > Color and skin configurations > Reset to default skin", 33144},
         MenuPathCase{"Options > Color and skin configurations > Editor colors", 33191},
         MenuPathCase{"Options > Loop on/off", 32781}, MenuPathCase{"Options > Selection grid lines", 32800},
-        MenuPathCase{"Options > Snap to zero crossing", 33106}, MenuPathCase{"Options > Horizontal marker", 33059},
+        MenuPathCase{"Options > Snap to zero crossing", 33106},
+        MenuPathCase{"Options > Horizontal marker", 33059},
         MenuPathCase{"Options > Sample display > Sample", 32807},
         MenuPathCase{"Options > Sample display > Time format", 32810},
         MenuPathCase{"Automation > Real time", 33037}, MenuPathCase{"Automation > Lock points", 33082},
-        MenuPathCase{"Automation > Reverse points", 33035}, MenuPathCase{"Tools > Loop > Lock loop points", 32855},
+        MenuPathCase{"Automation > Reverse points", 33035},
+        MenuPathCase{"Tools > Loop > Lock loop points", 32855},
         MenuPathCase{"Tools > Loop > Crossfade loop > 50%", 33021},
-        MenuPathCase{"Tools > Markers > Lock marker points", 32854}, MenuPathCase{"Tools > Markers > Go to marker", 32953},
+        MenuPathCase{"Tools > Markers > Lock marker points", 32854},
+        MenuPathCase{"Tools > Markers > Go to marker", 32953},
         MenuPathCase{"Tools > Edit single sample", 33085}, MenuPathCase{"Tools > Batch processor", 32937},
         MenuPathCase{"Tools > Input oscilloscope", 32837}, MenuPathCase{"Tools > Output oscilloscope", 32878},
-        MenuPathCase{"Tools > Delay calculator", 33145}, MenuPathCase{"Tools > Note frequency calculator", 33161},
+        MenuPathCase{"Tools > Delay calculator", 33145},
+        MenuPathCase{"Tools > Note frequency calculator", 33161},
         MenuPathCase{"Tools > Slicing/Region > Set marker at grid line", 33016},
         MenuPathCase{"Tools > Synthesis > Frequency sweep > Linear", 34038},
-        MenuPathCase{"Tools > Auto trim > -Inf dB", 32981}, MenuPathCase{"Tools > Silence remover > Custom", 32997},
-        MenuPathCase{"Tools > VST > Apply VST", ID_VST_APPLY}, MenuPathCase{"Help > Website : online help, news...", 33146},
+        MenuPathCase{"Tools > Auto trim > -Inf dB", 32981},
+        MenuPathCase{"Tools > Silence remover > Custom", 32997},
+        MenuPathCase{"Tools > VST > Apply VST", ID_VST_APPLY},
+        MenuPathCase{"Help > Website : online help, news...", 33146},
         MenuPathCase{"Help > Check for update", 33197}, MenuPathCase{"View > Default Toolbar", 59392},
         MenuPathCase{"View > Volume automation Toolbar", 33064}, MenuPathCase{"View > Vu Meter", 33066},
         MenuPathCase{"View > Output volume", 33071}, MenuPathCase{"View > Status Bar", 59393},
@@ -114,8 +126,9 @@ INSTANTIATE_TEST_SUITE_P(
         MenuPathCase{"Process > Convert to mono > Auxiliary right only", 34030},
         MenuPathCase{"Process > Channel processing > Insert channel", 34031},
         MenuPathCase{"Process > Pitch shift > High precision FFT", 33190},
-        MenuPathCase{"Effects > Filter > Band pass, band reject", 33188}, MenuPathCase{"Effects > Truncate > Custom", 33011},
-        MenuPathCase{"Effects > Gapper", 33028}, MenuPathCase{"Tools > Interpolate", 34040}));
+        MenuPathCase{"Effects > Filter > Band pass, band reject", 33188},
+        MenuPathCase{"Effects > Truncate > Custom", 33011}, MenuPathCase{"Effects > Gapper", 33028},
+        MenuPathCase{"Tools > Interpolate", 34040}));
 
 TEST(Menus, EveryMenuIsWellFormed)
 {
@@ -127,7 +140,8 @@ TEST(Menus, EveryMenuIsWellFormed)
     int previous = 0;
     bool previousOpens = false;
     for (const res::CMenuItem& item : menu.items) {
-      EXPECT_LE(item.nDepth, previous + (previousOpens ? 1 : 0)) << menu.pszName << ": " << (item.pszText ? item.pszText : "----");
+      EXPECT_LE(item.nDepth, previous + (previousOpens ? 1 : 0))
+          << menu.pszName << ": " << (item.pszText ? item.pszText : "----");
       EXPECT_GE(item.nDepth, 0);
       previous = item.nDepth;
       previousOpens = item.IsPopup();
@@ -157,8 +171,8 @@ TEST(Menus, TheDefaultPopupMenuListsItsItemsInOrder)
   std::vector<unsigned> ids;
   for (const res::CMenuItem& item : menu->items.subspan(1))
     ids.push_back(item.nId);
-  EXPECT_EQ(ids, (std::vector<unsigned>{57635, 57634, 57637, 32790, 32983, 32782, 0, 32824, 32959, 0, 34012, 32928, 0,
-                                        32992}));
+  EXPECT_EQ(ids, (std::vector<unsigned>{57635, 57634, 57637, 32790, 32983, 32782, 0, 32824, 32959, 0, 34012,
+                                        32928, 0, 32992}));
 }
 
 TEST(Menus, MenuTextsDropTheKey)
@@ -248,30 +262,54 @@ TEST(Accelerators, EachEditableCommandsFirstEntryIsItsDefaultKey)
   using namespace res;
   const uint8_t C = FCONTROL, S = FSHIFT, A = FALT, N = 0;
   const std::vector<ShortcutCase> cases = {
-      {"Select channel 00", 33320, N, '1'},     {"Select channel 01", 33321, N, '2'},
-      {"Select channel 02", 33322, N, '3'},     {"Select channel 03", 33323, N, '4'},
-      {"Open", 57601, C, 'O'},                  {"Save", 57603, C, 'S'},
-      {"Export Mp3", 33023, C | S, 'S'},        {"New", 57600, C, 'N'},
-      {"Copy", 57634, C, 'C'},                  {"Cut", 57635, C, 'X'},
-      {"Suppr", 32947, N, VK_DELETE},           {"Paste", 57637, C, 'V'},
-      {"Paste from clipboard", 33134, C | S, 'V'}, {"Trim crop", 32782, C, 'T'},
-      {"Undo", 57643, C, 'Z'},                  {"Select all", 32792, C, 'A'},
-      {"Unselect all", 32793, C | S, 'A'},      {"Select to home", 32794, S, VK_HOME},
-      {"Select to end", 32795, S, VK_END},      {"Decrement selection", 32803, S, VK_LEFT},
-      {"Increment selection", 32802, S, VK_RIGHT}, {"Divide selection", 32797, C, VK_LEFT},
-      {"Mult selection", 32796, C, VK_RIGHT},   {"Input oscilloscope", 32837, N, 'I'},
-      {"Output oscilloscope", 32878, N, 'O'},   {"Spectrum analysis", 32833, N, 'F'},
-      {"3D Spectrum analysis", 32835, N, 'K'},  {"Sonogram", 32845, N, 'G'},
-      {"History", 33206, N, VK_F1 + 4},         {"Batch processor", 32937, N, 'B'},
-      {"Statistics", 32826, N, 'S'},            {"Create marker", 32824, N, 'M'},
-      {"Next marker", 32951, N, VK_TAB},        {"Previous marker", 32952, S, VK_TAB},
-      {"Play stop", 32772, N, VK_SPACE},        {"Left", 33222, N, VK_LEFT},
-      {"Right", 33223, N, VK_RIGHT},            {"Go to end", 33221, N, VK_END},
-      {"Go home", 33220, N, VK_HOME},           {"Page down", 33225, N, VK_NEXT},
-      {"Page up", 33224, N, VK_PRIOR},          {"Zoom time in", 32899, N, VK_UP},
-      {"Zoom time out", 32900, N, VK_DOWN},     {"Zoom amplitude minus", 32904, C, VK_DOWN},
-      {"Zoom amplitude plus", 32903, C, VK_UP}, {"Zoom in at mouse", 33300, N, VK_F1 + 2},
-      {"Zoom out at mouse", 33301, N, VK_F1 + 3}, {"Fade in (linear)", 34000, A, 'H'},
+      {"Select channel 00", 33320, N, '1'},
+      {"Select channel 01", 33321, N, '2'},
+      {"Select channel 02", 33322, N, '3'},
+      {"Select channel 03", 33323, N, '4'},
+      {"Open", 57601, C, 'O'},
+      {"Save", 57603, C, 'S'},
+      {"Export Mp3", 33023, C | S, 'S'},
+      {"New", 57600, C, 'N'},
+      {"Copy", 57634, C, 'C'},
+      {"Cut", 57635, C, 'X'},
+      {"Suppr", 32947, N, VK_DELETE},
+      {"Paste", 57637, C, 'V'},
+      {"Paste from clipboard", 33134, C | S, 'V'},
+      {"Trim crop", 32782, C, 'T'},
+      {"Undo", 57643, C, 'Z'},
+      {"Select all", 32792, C, 'A'},
+      {"Unselect all", 32793, C | S, 'A'},
+      {"Select to home", 32794, S, VK_HOME},
+      {"Select to end", 32795, S, VK_END},
+      {"Decrement selection", 32803, S, VK_LEFT},
+      {"Increment selection", 32802, S, VK_RIGHT},
+      {"Divide selection", 32797, C, VK_LEFT},
+      {"Mult selection", 32796, C, VK_RIGHT},
+      {"Input oscilloscope", 32837, N, 'I'},
+      {"Output oscilloscope", 32878, N, 'O'},
+      {"Spectrum analysis", 32833, N, 'F'},
+      {"3D Spectrum analysis", 32835, N, 'K'},
+      {"Sonogram", 32845, N, 'G'},
+      {"History", 33206, N, VK_F1 + 4},
+      {"Batch processor", 32937, N, 'B'},
+      {"Statistics", 32826, N, 'S'},
+      {"Create marker", 32824, N, 'M'},
+      {"Next marker", 32951, N, VK_TAB},
+      {"Previous marker", 32952, S, VK_TAB},
+      {"Play stop", 32772, N, VK_SPACE},
+      {"Left", 33222, N, VK_LEFT},
+      {"Right", 33223, N, VK_RIGHT},
+      {"Go to end", 33221, N, VK_END},
+      {"Go home", 33220, N, VK_HOME},
+      {"Page down", 33225, N, VK_NEXT},
+      {"Page up", 33224, N, VK_PRIOR},
+      {"Zoom time in", 32899, N, VK_UP},
+      {"Zoom time out", 32900, N, VK_DOWN},
+      {"Zoom amplitude minus", 32904, C, VK_DOWN},
+      {"Zoom amplitude plus", 32903, C, VK_UP},
+      {"Zoom in at mouse", 33300, N, VK_F1 + 2},
+      {"Zoom out at mouse", 33301, N, VK_F1 + 3},
+      {"Fade in (linear)", 34000, A, 'H'},
       {"Fade out (linear)", 34001, A, 'J'},
   };
   ASSERT_EQ(cases.size(), 49u);
@@ -293,6 +331,7 @@ TEST(Strings, TheTableHoldsTheSharedTexts)
 {
   EXPECT_STREQ(res::LoadString(res::IDS_UNABLE_TO_LOAD), "Unable to load file");
   EXPECT_STREQ(res::LoadString(res::IDS_MIDI_IN_FAILED), "Unable to start midi in driver");
-  EXPECT_STREQ(res::LoadString(res::IDS_DOC_TEMPLATE), "Quorvane\n\nQuorva\n\n\nQuorvane.Document\nQuorva Document");
+  EXPECT_STREQ(res::LoadString(res::IDS_DOC_TEMPLATE),
+               "Quorvane\n\nQuorva\n\n\nQuorvane.Document\nQuorva Document");
   EXPECT_EQ(res::LoadString(1), nullptr);
 }

@@ -28,7 +28,7 @@ int FirstButton(unsigned flags)
   }
 }
 
-}  // namespace
+} // namespace
 
 CAppHarness::CAppHarness() = default;
 
@@ -166,4 +166,4 @@ void CAppHarness::ProcessEvents()
   }
 }
 
-}  // namespace test
+} // namespace test

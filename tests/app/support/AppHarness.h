@@ -83,4 +83,4 @@ private:
   int m_nDialogs = 0;
 };
 
-}  // namespace test
+} // namespace test

@@ -15,13 +15,14 @@ namespace {
 // window; the tests do not need to hear it.
 void DropPlatformNoise(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-  if (message.contains(QLatin1String("propagateSizeHints")) || message.contains(QLatin1String("XDG_RUNTIME_DIR")))
+  if (message.contains(QLatin1String("propagateSizeHints")) ||
+      message.contains(QLatin1String("XDG_RUNTIME_DIR")))
     return;
   const QByteArray text = qFormatLogMessage(type, context, message).toLocal8Bit();
   std::fprintf(stderr, "%s\n", text.constData());
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -15,7 +15,7 @@ namespace {
 
 int g_nLiveDocuments = 0;
 
-}  // namespace
+} // namespace
 
 std::vector<std::string>& HandledLog()
 {
@@ -111,4 +111,4 @@ std::unique_ptr<CDocTemplate> MakeTestTemplate()
       [] { return new CTestChildFrame; }, [] { return new CTestView; });
 }
 
-}  // namespace test
+} // namespace test

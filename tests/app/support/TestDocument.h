@@ -21,8 +21,8 @@ namespace test {
 constexpr unsigned ID_TEST_VIEW_DOC_FRAME = 61001;  // handled by the view, the document and the frame
 constexpr unsigned ID_TEST_DOC_FRAME = 61002;       // handled by the document and the frame
 constexpr unsigned ID_TEST_FRAME = 61003;           // handled by the child frame only
-constexpr unsigned ID_TEST_DISABLED_BY_DOC = 61004;  // the view handles it, the document's update disables it
-constexpr unsigned ID_TEST_NOBODY = 61005;           // no handler anywhere
+constexpr unsigned ID_TEST_DISABLED_BY_DOC = 61004; // the view handles it, the document's update disables it
+constexpr unsigned ID_TEST_NOBODY = 61005;          // no handler anywhere
 
 // Who ran the last test command: "view", "document", "frame", or the id
 // of a program command the test document took over.
@@ -62,4 +62,4 @@ public:
 
 std::unique_ptr<CDocTemplate> MakeTestTemplate();
 
-}  // namespace test
+} // namespace test
