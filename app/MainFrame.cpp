@@ -307,5 +307,10 @@ void CMainFrame::OnDropFiles(const std::vector<std::string>& files)
 
 void CMainFrame::StartFrameThread(std::function<void(std::stop_token)> body)
 {
-  m_FrameThreads.emplace_back(std::move(body));
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  std::jthread thread([body = std::move(body), done](std::stop_token stop) {
+    body(stop);
+    *done = true;
+  });
+  m_FrameThreads.push_back({done, std::move(thread)});
 }

@@ -15,7 +15,9 @@
 
 #include <QLabel>
 #include <array>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <stop_token>
 #include <thread>
 #include <vector>
@@ -87,7 +89,8 @@ public:
 
   // Runs a thread that belongs to the frame (the idle thread, update
   // checks): the destructor asks it to stop and waits for it before any
-  // member it may use is destroyed.
+  // member it may use is destroyed. While the frame waits, message boxes
+  // the thread asks for answer IDCANCEL without showing.
   void StartFrameThread(std::function<void(std::stop_token)> body);
 
 protected:
@@ -111,5 +114,9 @@ private:
   CHelpBar* m_wndHelpBar = nullptr;
   std::array<QToolBar*, kToolBarCount> m_wndToolBar{};
   int m_nStartShowCommand = 1;
-  std::vector<std::jthread> m_FrameThreads;
+  struct CFrameThread {
+    std::shared_ptr<std::atomic<bool>> pDone;
+    std::jthread thread;
+  };
+  std::vector<CFrameThread> m_FrameThreads;
 };

@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QScreen>
@@ -95,15 +96,27 @@ void CMainFrame::DeleteRecordingFiles() const
 
 void CMainFrame::StopFrameThreads()
 {
+  // A thread may be waiting for the UI thread (a message box, a queued
+  // call) while the UI thread waits for it: refuse its boxes and keep
+  // running its queued calls until it has ended.
+  RefuseWorkerMessageBoxes(true);
+  auto pump = [] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  };
   // The idle thread's handshake: ask it to stop and wait until it says it
   // has (it looks at least every 50 ms).
   int running = 1;
   if (m_nIdleThreadState.compare_exchange_strong(running, 2))
     while (m_nIdleThreadState.load() != 0)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  for (std::jthread& thread : m_FrameThreads)
-    thread.request_stop();
+      pump();
+  for (CFrameThread& entry : m_FrameThreads)
+    entry.thread.request_stop();
+  for (CFrameThread& entry : m_FrameThreads)
+    while (!*entry.pDone)
+      pump();
   m_FrameThreads.clear(); // joins
+  RefuseWorkerMessageBoxes(false);
 }
 
 CMainFrame::~CMainFrame()

@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
+
+#include <atomic>
 #include <vector>
 
 #include "app/framework/FrameWnd.h"
@@ -16,6 +18,8 @@ MessageBoxHook& Hook()
   static MessageBoxHook hook;
   return hook;
 }
+
+std::atomic<bool> g_bRefuseWorkers{false};
 
 struct CButton {
   QMessageBox::StandardButton button;
@@ -92,6 +96,11 @@ void SetMessageBoxHook(MessageBoxHook hook)
   Hook() = std::move(hook);
 }
 
+void RefuseWorkerMessageBoxes(bool refuse)
+{
+  g_bRefuseWorkers = refuse;
+}
+
 int AfxMessageBox(const QString& text, unsigned flags, const QString& caption, QWidget* owner)
 {
   CMessageBoxRequest request{text, caption, flags};
@@ -100,8 +109,15 @@ int AfxMessageBox(const QString& text, unsigned flags, const QString& caption, Q
   QCoreApplication* application = QCoreApplication::instance();
   if (!application || QThread::currentThread() == application->thread())
     return ShowOnUiThread(request, owner);
+  if (g_bRefuseWorkers)
+    return IDCANCEL;
   int result = IDCANCEL;
   QMetaObject::invokeMethod(
-      application, [&] { result = ShowOnUiThread(request, owner); }, Qt::BlockingQueuedConnection);
+      application,
+      [&] {
+        if (!g_bRefuseWorkers)
+          result = ShowOnUiThread(request, owner);
+      },
+      Qt::BlockingQueuedConnection);
   return result;
 }

@@ -59,6 +59,12 @@ using MessageBoxHook = std::function<int(const CMessageBoxRequest&)>;
 // Installs (or, with an empty hook, removes) the hook. Thread: UI only.
 void SetMessageBoxHook(MessageBoxHook hook);
 
+// While set, a box asked for from another thread is not shown and answers
+// IDCANCEL (also one already waiting for the UI thread): the UI thread
+// sets it while it waits for worker threads to end, so neither waits for
+// the other. Thread: UI only.
+void RefuseWorkerMessageBoxes(bool refuse);
+
 // The caption is the application's name when empty; the owner is the
 // main window when null.
 int AfxMessageBox(const QString& text, unsigned flags = MB_OK, const QString& caption = QString(),

@@ -292,3 +292,38 @@ TEST(Shutdown, TheMessageLoopEndsWhenTheMainWindowCloses)
   EXPECT_TRUE(Exists(app.File("quorvane.cfg")));
   EXPECT_TRUE(app.ReadIni("quorvane.ini").GetString("Start", "Status").has_value());
 }
+
+TEST(Shutdown, AThreadAskingForAMessageBoxWhileTheFrameWaitsDoesNotHangIt)
+{
+  test::CAppHarness app;
+  ASSERT_TRUE(app.Start());
+  std::atomic<int> answer{0};
+  app.Frame()->StartFrameThread([&answer](std::stop_token stop) {
+    while (!stop.stop_requested())
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    answer = AfxMessageBox("Checking for update: unable to connect to server", MB_OK | MB_ICONEXCLAMATION);
+  });
+  ASSERT_TRUE(app.Close());
+  EXPECT_EQ(answer, IDCANCEL);
+  EXPECT_TRUE(app.MessageBoxes().empty()) << "nobody was shown a box during shut-down";
+}
+
+TEST(Shutdown, AMessageBoxAlreadyWaitingForTheUiThreadIsAnsweredToo)
+{
+  test::CAppHarness app;
+  ASSERT_TRUE(app.Start());
+  std::atomic<bool> asking{false};
+  std::atomic<int> answer{0};
+  app.Frame()->StartFrameThread([&](std::stop_token) {
+    asking = true;
+    answer = AfxMessageBox("A new version is out", MB_OKCANCEL | MB_ICONINFORMATION);
+  });
+  while (!asking)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the call is queued for the UI thread
+  // The frame goes before the UI thread looks at its queue again.
+  delete app.Frame();
+  EXPECT_EQ(answer, IDCANCEL);
+  ASSERT_TRUE(app.Close());
+  EXPECT_TRUE(app.MessageBoxes().empty());
+}
