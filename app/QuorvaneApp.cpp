@@ -17,6 +17,13 @@
 #include "res/CommandIds.h"
 #include "res/Resource.h"
 
+// The icons live in a static library, whose resource registration the
+// linker would drop unless it is called.
+static void RegisterIcons()
+{
+  Q_INIT_RESOURCE(icons);
+}
+
 namespace {
 
 // The File Open filters: description, then the patterns ("*.*" is every
@@ -73,6 +80,7 @@ CQuorvaneApp::CQuorvaneApp(const platform::CProgramFolders& folders, std::vector
       m_MakeTemplate(std::move(makeTemplate))
 {
   platform::SetProgramFolders(folders);
+  RegisterIcons();
 
   MapCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
   MapUpdate(ID_FILE_OPEN, [this](CCmdUI* ui) { ui->Enable(m_pDocTemplate != nullptr); });

@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
@@ -205,4 +207,24 @@ TEST(Startup, ExitClosesTheMainWindow)
   QPointer<CMainFrame> frame = app.Frame();
   ASSERT_TRUE(app.Trigger(ID_APP_EXIT));
   EXPECT_TRUE(frame.isNull());
+}
+
+TEST(Startup, EveryToolbarButtonHasADrawnIcon)
+{
+  test::CAppHarness app;
+  ASSERT_TRUE(app.Start());
+  for (unsigned id : CMainFrame::kToolBarIds)
+    for (QAction* action : app.Frame()->GetToolBar(id)->actions()) {
+      if (!CFrameWnd::CommandOf(action))
+        continue;
+      const QImage image = action->icon().pixmap(16, 16).toImage();
+      ASSERT_FALSE(image.isNull()) << CFrameWnd::CommandOf(action);
+      int opaque = 0;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+          opaque += qAlpha(image.pixel(x, y)) > 128 ? 1 : 0;
+      EXPECT_GT(opaque, 8) << "icon of command " << CFrameWnd::CommandOf(action);
+      EXPECT_FALSE(action->toolTip().isEmpty());
+    }
+  EXPECT_FALSE(app.Frame()->windowIcon().isNull());
 }

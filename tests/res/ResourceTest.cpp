@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -222,6 +224,19 @@ TEST(ToolBars, EveryButtonHasAPictureAndATip)
       }
       EXPECT_FALSE(res::CommandPrompt(id).empty()) << id;
     }
+}
+
+TEST(ToolBars, EveryIconIsInTheResourceFile)
+{
+  std::ifstream qrc(std::string(QUORVANE_SOURCE_DIR) + "/res/icons.qrc");
+  ASSERT_TRUE(qrc.good());
+  const std::string text((std::istreambuf_iterator<char>(qrc)), std::istreambuf_iterator<char>());
+  for (const res::CCommandInfo& info : res::CommandInfos())
+    if (info.pszIcon) {
+      EXPECT_NE(text.find(std::string("<file>icons/") + info.pszIcon + ".svg</file>"), std::string::npos)
+          << info.pszIcon;
+    }
+  EXPECT_NE(text.find("<file>icons/quorvane.svg</file>"), std::string::npos);
 }
 
 TEST(Commands, TipsAndPromptsFallBackToTheMenuText)
