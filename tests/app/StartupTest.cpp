@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QIcon>
+#include <memory>
 #include <QImage>
 #include <QLabel>
 #include <QMdiArea>
@@ -227,4 +228,35 @@ TEST(Startup, EveryToolbarButtonHasADrawnIcon)
       EXPECT_FALSE(action->toolTip().isEmpty());
     }
   EXPECT_FALSE(app.Frame()->windowIcon().isNull());
+}
+
+TEST(Startup, PopupMenusAreBuiltFromTheirResourceAndRouteThroughTheFrame)
+{
+  test::CAppHarness app;
+  ASSERT_TRUE(app.Start());
+  std::unique_ptr<QMenu> menu(app.Frame()->CreatePopupMenu(IDR_POPUP_DEFAULT, app.Frame()));
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->title(), "Popup Default");
+  QStringList texts;
+  for (QAction* action : menu->actions())
+    if (!action->isSeparator())
+      texts << action->text();
+  EXPECT_EQ(texts, (QStringList{"Cut", "Copy", "Paste", "Paste and mix", "Paste in new file", "Trim crop",
+                                "Create marker", "Mark selection", "Mute", "Volume", "Properties"}));
+  EXPECT_EQ(app.Frame()->CreatePopupMenu(12345, app.Frame()), nullptr);
+
+  QStringList shown;
+  bool cutEnabled = true;
+  SetPopupMenuHook([&](QMenu& popup) {
+    for (QAction* action : popup.actions()) {
+      shown << action->text();
+      if (CFrameWnd::CommandOf(action) == ID_EDIT_CUT)
+        cutEnabled = action->isEnabled();
+    }
+    return ID_EDIT_CUT;
+  });
+  EXPECT_EQ(app.Frame()->TrackPopupMenu(IDR_POPUP_DEFAULT, QPoint(10, 10)), ID_EDIT_CUT);
+  SetPopupMenuHook({});
+  EXPECT_TRUE(shown.contains("Cut"));
+  EXPECT_FALSE(cutEnabled) << "the entries were updated before the menu showed";
 }
