@@ -5,6 +5,7 @@
 
 #include "app/framework/DocTemplate.h"
 #include "app/framework/MDIChildWnd.h"
+#include "app/framework/MDIFrameWnd.h"
 #include "app/framework/MessageBox.h"
 #include "app/framework/View.h"
 #include "app/framework/WinApp.h"
@@ -42,6 +43,8 @@ void CDocument::SetTitle(const std::string& title)
   for (CView* view : m_Views)
     if (CMDIChildWnd* frame = view->GetParentFrame())
       frame->OnUpdateFrameTitle();
+  if (auto* main = qobject_cast<CMDIFrameWnd*>(AfxGetMainWnd()))
+    main->OnUpdateFrameTitle();
 }
 
 void CDocument::SetModifiedFlag(bool modified)

@@ -98,5 +98,8 @@ TEST_F(Routing, TheActiveChildFrameDecides)
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(m_App.Frame()->GetActiveDocument(), b);
   EXPECT_EQ(m_App.Frame()->windowTitle(), "Quorvane - b.txt");
+  b->SetTitle("renamed.txt");
+  EXPECT_EQ(m_App.Frame()->windowTitle(), "Quorvane - renamed.txt");
+  EXPECT_EQ(m_App.Frame()->MDIGetActive()->windowTitle(), "renamed.txt");
   EXPECT_EQ(Run(test::ID_TEST_VIEW_DOC_FRAME), Log{"view"});
 }
