@@ -20,24 +20,10 @@
 #include <mutex>
 #include <string>
 
+#include "doc/SkinSettings.h"
+
 class CQuorvaneDoc;
 class CWave;
-
-// The editor options that the skin settings carry (their keys are
-// PasteReplace ... WavPointsLocked). The main frame's m_Skin holds them
-// until the colour scheme joins it; the members and their defaults are the
-// skin settings' own.
-struct CSkinEditorOptions {
-  uint8_t m_bPasteReplace = 1;
-  int32_t m_nOutOfWaveSpeed = 30;
-  uint8_t m_bSnapToZeroCrossing = 0;
-  uint8_t m_bSelectionGridLine = 0;
-  int32_t m_nSelectionGridLineNumber = 4;
-  uint8_t m_bLoopPointsLocked = 0;
-  uint8_t m_bMarkerPointsLocked = 0;
-  uint8_t m_bAutomPointsLocked = 0;
-  uint8_t m_bWavPointsLocked = 1;
-};
 
 // One row of the MIDI command table: the controller number that triggers
 // the command and the command's name (its key in section "MidiInCommand").
@@ -81,7 +67,7 @@ public:
   std::unique_ptr<CWave> m_pClipboardWave;
   std::atomic<CQuorvaneDoc*> m_pPlayingDoc{nullptr};
   CQuorvaneDoc* m_pActiveDoc = nullptr;
-  CSkinEditorOptions m_Skin;
+  CSkinSettings m_Skin;
 
   // --- Transport ----------------------------------------------------------
   std::atomic<bool> m_bPlaying{false};
