@@ -108,6 +108,26 @@ public:
   void ExtendSelectionRight();
   void ExtendSelectionLeft();
 
+  // --- Zoom and scroll (SampleEditorZoom.cpp) --------------------------------
+  // The zoom that shows the whole sound: the smallest power of two (at most
+  // 2^22) frames per column with which it fits in fewer columns than the
+  // width; for a sound shorter than the view -v, the largest power of two v
+  // up to 4096 pixels per frame with which it stays narrower than the view.
+  // No side effects.
+  int GetFitZoom() const;
+  // m_nZoom = the fit value; the first visible frame is left alone.
+  void ZoomToFit();
+  // m_nZoom = the more zoomed-in of m_nZoom and the fit value, so the view
+  // never shows more than the whole sound. No peak rebuild.
+  void LimitZoomToFit();
+  // For 0 <= f <= 1: m_nFirstFrame = (frames - 1) x f truncated, then
+  // UpdateDisplayPeaks; otherwise nothing.
+  void ScrollToFraction(float f);
+  // m_nFirstFrame / (frames - 1); 0 for a sound of one frame or none.
+  double GetScrollFraction() const;
+  // Visible frames / frames, at most 1; 1 for a sound without frames.
+  float GetVisibleFraction() const;
+
   // --- Peak tables ------------------------------------------------------------
   // Rebuilds both cache levels from the whole sound; after every change of
   // sample data or channel layout.

@@ -379,6 +379,19 @@ public:
   // (and nothing happens).
   int ScrambleRegions(int n);
 
+  // --- Handing a loaded sound over ---------------------------------------
+  // A document reads a file into a scratch container and moves the result
+  // into its own only when a reader succeeded, under the sample-data lock.
+
+  // Makes this (scratch) container start the way a reader's staging copy
+  // does: target's format, progress callback and sampler header, no frames.
+  void BeginScratch(const CWave& target);
+  // Exchanges format, samples, loops, markers, automation and file name
+  // with other; no sample is copied. Extra chunks, channel-enable flags and
+  // progress callbacks stay with their containers. The caller holds the
+  // sample-data lock when either container is being played.
+  void SwapSound(CWave& other);
+
   // --- Fields -----------------------------------------------------------
   uint16_t m_nFormatTag = CFmtChunk::kTagPcm;
   uint16_t m_nChannels = 1;

@@ -101,6 +101,28 @@ void CWave::TakeSound(CWave& staged)
   m_Automation.Swap(staged.m_Automation);
 }
 
+void CWave::BeginScratch(const CWave& target)
+{
+  BeginStaging(target);
+  m_Markers.RemoveAll();
+  m_Automation.Clear();
+}
+
+void CWave::SwapSound(CWave& other)
+{
+  std::swap(m_pSamples, other.m_pSamples);
+  std::swap(m_nAllocatedSamples, other.m_nAllocatedSamples);
+  std::swap(m_nFrames, other.m_nFrames);
+  std::swap(m_nChannels, other.m_nChannels);
+  std::swap(m_nSampleRate, other.m_nSampleRate);
+  std::swap(m_nBitsPerSample, other.m_nBitsPerSample);
+  std::swap(m_nFormatTag, other.m_nFormatTag);
+  std::swap(m_strFileName, other.m_strFileName);
+  SwapLoops(m_Loops, other.m_Loops);
+  m_Markers.Swap(other.m_Markers);
+  m_Automation.Swap(other.m_Automation);
+}
+
 bool CWave::CanDecode(int bits, int tag)
 {
   return DecoderFor(bits, tag) != Decoder::None;

@@ -169,3 +169,45 @@ TEST(Wave, SampleAccessIsInterleaved)
   EXPECT_EQ(wave.GetSample(2, 1), 0.125f);
   EXPECT_EQ(wave.GetSampleCount(), 12);
 }
+
+TEST(Wave, SwappingSoundsMovesTheSamplesButNotTheFlagsChunksOrCallbacks)
+{
+  CWave document;
+  ASSERT_TRUE(document.Create(22050, 1, 8, 10, 1));
+  document.SetFileName("old.wav");
+  document.m_Markers.Add(3, "old");
+  document.SetChannelEnable(2, 0);
+  document.AddChunk("VANE", "1.3.0.0", 8);
+  auto progress = [](float, void*) {};
+  document.m_Progress = {progress, &document};
+
+  CWave scratch;
+  scratch.BeginScratch(document);
+  EXPECT_EQ(scratch.GetFrameCount(), 0);
+  EXPECT_EQ(scratch.GetSampleRate(), 22050);
+  EXPECT_EQ(scratch.m_Markers.GetCount(), 0);
+  EXPECT_EQ(scratch.m_Progress.pfn, document.m_Progress.pfn) << "a reader reports to the document's dialog";
+  ASSERT_TRUE(scratch.Create(48000, 2, 24, 5, 1));
+  scratch.SetSample(4, 1, 0.75f);
+  scratch.SetFileName("new.wav");
+  scratch.m_Progress = {};
+  const float* newSamples = scratch.m_pSamples;
+
+  document.SwapSound(scratch);
+  EXPECT_EQ(document.m_pSamples, newSamples) << "no copy of the samples";
+  EXPECT_EQ(document.GetFrameCount(), 5);
+  EXPECT_EQ(document.GetChannelCount(), 2);
+  EXPECT_EQ(document.GetSampleRate(), 48000);
+  EXPECT_EQ(document.GetBitsPerSample(), 24);
+  EXPECT_EQ(document.GetSample(4, 1), 0.75f);
+  EXPECT_STREQ(document.GetFileName(), "new.wav");
+  EXPECT_EQ(document.m_Markers.GetCount(), 0);
+  EXPECT_FALSE(document.IsChannelEnabled(0)) << "the enable flags stay";
+  EXPECT_EQ(document.m_Chunks.GetCount(), 1) << "the extra chunks stay";
+  EXPECT_TRUE(document.m_Progress) << "the callbacks stay";
+
+  EXPECT_EQ(scratch.GetFrameCount(), 10);
+  EXPECT_EQ(scratch.GetChannelCount(), 1);
+  EXPECT_STREQ(scratch.GetFileName(), "old.wav");
+  EXPECT_EQ(scratch.m_Markers.GetCount(), 1);
+}
