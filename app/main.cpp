@@ -1,17 +1,24 @@
 #include <QApplication>
-#include <QMainWindow>
-#include <QMdiArea>
+#include <string>
+#include <vector>
+
+#include "app/QuorvaneApp.h"
+#include "platform/ProgramFolder.h"
 
 int main(int argc, char** argv)
 {
   QApplication application(argc, argv);
-  QApplication::setApplicationName("Quorvane");
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i)
+    arguments.emplace_back(argv[i]);
 
-  QMainWindow frame;
-  frame.setWindowTitle("Quorvane");
-  auto* mdi = new QMdiArea(&frame);
-  frame.setCentralWidget(mdi);
-  frame.resize(1024, 700);
-  frame.show();
-  return QApplication::exec();
+  int result = 1;
+  {
+    CQuorvaneApp app(platform::ResolveProgramFolders(platform::GetExecutableFolder()), arguments);
+    if (app.InitInstance()) {
+      QApplication::exec();
+      result = app.ExitInstance();
+    }
+  }
+  return result;
 }

@@ -1,5 +1,7 @@
 #include "wave/FmtChunk.h"
 
+#include <algorithm>
+
 #include "platform/Endian.h"
 #include "wave/ChunkIo.h"
 
@@ -29,13 +31,39 @@ int CFmtChunk::Read(FILE* fp, uint16_t& tag, uint16_t& channels, int32_t& rate, 
   body.Read(blockAlign);
   body.Read(fileBits);
   if (fileTag == kTagExtensible) {
-    // The sub-format is not looked at: extensible data is read as integer
-    // PCM and the tag becomes 1 after the data.
     uint16_t extraSize = 0, validBits = 0;
     uint32_t channelMask = 0;
     body.Read(extraSize);
     body.Read(validBits);
     body.Read(channelMask);
+    // Extensible data is integer PCM, and the tag becomes 1 after the data.
+    // A standard sub-format of another kind names the real format: float
+    // and G.711 take their plain tags, anything else is refused (read as
+    // integers it would be noise). A sub-format of unknown form is not
+    // looked at.
+    uint8_t guid[16] = {};
+    bool haveGuid = extraSize >= 22 && body.GetLeft() >= 16;
+    for (uint8_t& byte : guid)
+      haveGuid = haveGuid && body.Read(byte);
+    static constexpr uint8_t kStandardSuffix[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                                    0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+    if (haveGuid && std::equal(guid + 2, guid + 16, kStandardSuffix)) {
+      const uint16_t code = static_cast<uint16_t>(guid[0] | guid[1] << 8);
+      if (code == kTagFloat || code == kTagALaw || code == kTagMuLaw)
+        fileTag = code;
+      else if (code != kTagPcm)
+        return refuse(Unsupported);
+    }
+  } else if (fileTag == kTagAdpcm && body.GetLeft() >= 6) {
+    // Tag 2 is decoded as Dialogic ADPCM. A body that carries the
+    // Microsoft ADPCM extension (samples per block and a coefficient
+    // table) holds block-coded data that decoder would turn into noise.
+    uint16_t extraSize = 0, samplesPerBlock = 0, coefficients = 0;
+    body.Read(extraSize);
+    body.Read(samplesPerBlock);
+    body.Read(coefficients);
+    if (extraSize >= 4 && coefficients >= 1)
+      return refuse(Unsupported);
   }
   if (!body.IsOk() || fileChannels < 1 || fileChannels > 16 || fileBits == 0 ||
       fileRate > INT32_MAX)

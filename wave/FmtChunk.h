@@ -22,7 +22,10 @@ public:
   // byte. 0 on success; -2 for MPEG layer 3 and -1 for any other tag it
   // does not know, for 0 or more than 16 channels, for 0 bits per sample
   // and for a body too short to hold the format; on -1 and -2 tag becomes 1
-  // and the other values are left as they were.
+  // and the other values are left as they were. An extensible body whose
+  // standard sub-format is float, A-law or mu-law gives that plain tag;
+  // another standard sub-format than PCM is refused (-1), and so is tag 2
+  // with the Microsoft ADPCM coefficient extension.
   int Read(FILE* fp, uint16_t& tag, uint16_t& channels, int32_t& rate, uint16_t& bits) const;
 
   // Writes the plain 16-byte form for every tag; returns 24.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/Endian.h"
 #include "wave/ChunkIo.h"
@@ -117,6 +118,13 @@ void CMarkerList::CopyTo(CMarkerList& destination) const
     return;
   destination.RemoveAll();
   destination.AddOffset(*this, 0);
+}
+
+void CMarkerList::Swap(CMarkerList& other) noexcept
+{
+  std::swap(m_nCount, other.m_nCount);
+  std::swap(m_pItems, other.m_pItems);
+  std::swap(m_nCapacity, other.m_nCapacity);
 }
 
 void CMarkerList::CopyRangeTo(CMarkerList& destination, int a, int b) const

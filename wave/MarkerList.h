@@ -36,6 +36,8 @@ public:
   void RemoveAt(int i);
 
   void CopyTo(CMarkerList& destination) const;
+  // Exchanges the whole contents (identifiers and names included) with other.
+  void Swap(CMarkerList& other) noexcept;
   void CopyRangeTo(CMarkerList& destination, int a, int b) const;
   void AddOffset(const CMarkerList& source, int offset);
 

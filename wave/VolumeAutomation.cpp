@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <numbers>
 
 #include "platform/Endian.h"
@@ -207,6 +208,13 @@ void CVolumeAutomation::CopyTo(CVolumeAutomation& destination) const
     destination.m_nChannels = c + 1;
   }
   destination.m_nLength = m_nLength;
+}
+
+void CVolumeAutomation::Swap(CVolumeAutomation& other) noexcept
+{
+  std::swap(m_pChannels, other.m_pChannels);
+  std::swap(m_nChannels, other.m_nChannels);
+  std::swap(m_nLength, other.m_nLength);
 }
 
 bool CVolumeAutomation::InsertPoint(int position, float value, int channel, int curve)

@@ -49,6 +49,8 @@ public:
   void CopyChannel(int destination, int source);
   bool CopyChannelToAll(int channel);
   void CopyTo(CVolumeAutomation& destination) const;
+  // Exchanges the whole envelope (channels, points, length) with other.
+  void Swap(CVolumeAutomation& other) noexcept;
 
   bool InsertPoint(int position, float value, int channel, int curve);
   bool DeletePoint(int point, int channel);

@@ -64,6 +64,14 @@ bool CWave::Alloc(int64_t frames, int channels)
   return true;
 }
 
+void CWave::AdoptSamples(float* block, size_t count)
+{
+  if (block != m_pSamples)
+    std::free(m_pSamples);
+  m_pSamples = block;
+  m_nAllocatedSamples = block ? count : 0;
+}
+
 void CWave::ReportError(const char* text) const
 {
   platform::Trace("%s", text);

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/Progress.h"
 #include "wave/ChunkList.h"
@@ -115,6 +116,94 @@ public:
   // mode 0: one line per frame, "%f\t" per channel; other modes: an empty file.
   bool WriteText(const char* path, int mode) const;
 
+  // --- WAV files, CF_WAVE and the other readers -------------------------
+  // Readers work on a staged copy and move the sound into this container
+  // only when the whole read succeeded: a file that fails to load leaves
+  // the container exactly as it was. On success loops, markers and
+  // automation are those of the file (none for formats that carry none)
+  // and the name is the path; the extra chunks and the channel-enable
+  // flags are never touched. Every size, count and offset a file gives is
+  // checked against the bytes really there; a truncated sample block
+  // loads the frames present (a partial last frame is completed with
+  // silence).
+
+  // "RIFF" .... "WAVE" at the start of the file.
+  static bool IsWav(const char* path);
+  // 0 on success; -1 when the file cannot be opened, is not RIFF/WAVE, has
+  // no "data" chunk, holds samples this reader cannot decode or they
+  // cannot be allocated; -1 or -2 (MPEG layer 3) from the "fmt " chunk.
+  int ReadWav(const char* path);
+  // The same from an open stream (rewound first); the name is left alone.
+  int ReadWav(FILE* fp);
+  // Writes the whole sound (after PadOddFrame) to a temporary file beside
+  // path and renames it over path; 0, or -1 with path untouched when the
+  // file cannot be created or any write fails.
+  int WriteWav(const char* path);
+  // The chunks of WriteWav on an open stream; false when a write failed or
+  // the file would pass the 4 GB RIFF limit.
+  bool WriteWav(FILE* fp) const;
+  // Frames min(a, b) to max(a, b) inclusive with their markers and loops;
+  // false when a or b is outside the sound or the file cannot be written.
+  bool WriteRangeWav(const char* path, int a, int b) const;
+  // One file "<base>_M%3.3d.wav" per region between markers (and the
+  // sound's ends); false when there is no marker or any region could not
+  // be written (the others are written all the same).
+  bool ExportMarkerRegions(const char* base) const;
+
+  // CF_WAVE: frames min(a, b) up to but not including max(a, b) as the
+  // clipboard's wave data. False when no clipboard is installed, the range
+  // lies outside the sound or the image cannot be built.
+  bool CopyToClipboard(int a, int b) const;
+  // Replaces the format and samples (not loops, markers, automation or
+  // name) by the clipboard's wave data; false, changing nothing, when
+  // there is none or it is malformed or undecodable.
+  bool PasteFromClipboard();
+  // The CF_WAVE byte image of a range, and its parser (every offset and
+  // size checked against the image's length).
+  bool BuildWaveImage(int a, int b, std::vector<uint8_t>& image) const;
+  bool ReadWaveImage(const uint8_t* data, size_t size);
+
+  // Helpers of the WAV reader and writers.
+  // Rewinds, tests "RIFF" .... "WAVE" and rewinds again on success.
+  static bool CheckRiffWave(FILE* fp);
+  // Reads one byte when size is odd; false when the stream ended.
+  static bool SkipPadByte(FILE* fp, uint64_t size);
+  // Reads a "data" chunk after its id and leaves the stream after its body
+  // and pad byte (or at the end of a truncated file). False when the
+  // samples cannot be decoded or allocated.
+  bool ReadDataChunk(FILE* fp);
+  // Writes "data", its size, the samples and the pad byte; returns the
+  // bytes written (0 when the data would pass the 4 GB RIFF limit).
+  int64_t WriteDataChunk(FILE* fp) const;
+  // Writes size at file offset 4 and returns to the current position.
+  static bool PatchRiffSize(FILE* fp, uint32_t size);
+  // Grows an odd-channel, odd-frame sound written with 8 or 24 bits by one
+  // silent frame, so that its data is of even size.
+  void PadOddFrame();
+  // The (tag, bits) a WAV writer really encodes this sound as: 8, 16, 24
+  // and 32-bit integer PCM, 32 and 64-bit float; A-law, mu-law, ADPCM and
+  // any width without an encoder are written as 16-bit PCM.
+  void GetWrittenFormat(uint16_t& tag, uint16_t& bits) const;
+
+  // The other readers (true = recognised / read). VOX has no probe: it is
+  // chosen by the file extension.
+  static bool IsAiff(const char* path);
+  bool ReadAiff(const char* path);
+  bool ReadAiff(FILE* fp);
+  static bool IsIff(const char* path);
+  bool ReadIff(const char* path);
+  bool ReadIff(FILE* fp);
+  static bool IsS1000(const char* path);
+  bool ReadS1000(const char* path);
+  bool ReadS1000(FILE* fp);
+  bool ReadVox(const char* path);
+  bool ReadVox(FILE* fp);
+  static bool IsAu(const char* path);
+  bool ReadAu(const char* path);
+  bool ReadAu(FILE* fp);
+  static bool ReadBigEndian32(FILE* fp, uint32_t& value);
+  static bool ReadBigEndian16(FILE* fp, uint16_t& value);
+
   // --- Range editing ------------------------------------------------------
   // Ranges are two frame indices in either order, both included. A point
   // "after" frame at lies strictly after it: markers, loop points and
@@ -193,6 +282,103 @@ public:
   // envelopes are not exchanged.
   bool SwapStereo(int a, int b);
 
+  // --- Resampling and pitch shift ------------------------------------------
+  // Interpolation types of Resample.
+  static constexpr int kLinear = 0;
+  static constexpr int kSpline = 1;        // between source frames i + 1 and i + 2
+  static constexpr int kSecondDegree = 2;  // between source frames i + 1 and i + 2
+  static constexpr int kThirdDegree = 3;
+  static constexpr int kFourthDegree = 4;
+  static constexpr int kFifthDegree = 5;
+  static constexpr int kBandLimited = 10;
+  static constexpr int kBandLimitedTaps = 200;
+
+  // Converts the whole sound to newRate and rescales loops, markers and
+  // automation to the new frame positions. Type kBandLimited with interpolate
+  // takes the windowed-sinc path (downsampling only); without interpolate
+  // every type maps indices. False, with nothing changed, when the converter
+  // refuses: a rate below 1 Hz or beyond 32 bits, a length beyond the frame
+  // limit or of no frame at all, an unknown type, memory.
+  // Call under the sample-data lock. Progress once per output frame.
+  bool Resample(double newRate, bool interpolate, int type);
+  // Index mapping (interpolate false) or one of the kernels 0..5; the sound
+  // is read as it was before the conversion began. Loops, markers and
+  // automation stay where they are. Upsampling runs on `threads` threads (0:
+  // one per core, at most 8), downsampling in place on one; the result does
+  // not depend on the thread count, and progress comes on the calling thread.
+  bool ResampleInterpolated(double newRate, bool interpolate, int type, int threads = 0);
+  // Windowed-sinc low-pass at the new Nyquist frequency (Hann window over
+  // taps), for downsampling: false for a higher rate. Threads as above.
+  bool ResampleBandLimited(double newRate, int taps, int threads = 0);
+  // Pitch and duration together: resamples by 2^(-(semitones + cents / 100)
+  // / 12) with the fifth-degree kernel and keeps the rate. Positive shifts
+  // give a shorter, higher sound. The resampler's result.
+  bool PitchShift(int semitones, int cents, bool interpolate);
+
+  // --- Requantization and dither ---------------------------------------------
+  // For 8 and 16 bits only (others: nothing); every sample, in place; no
+  // format field changes and no progress. Call under the sample-data lock.
+  // White noise of 1 (type 0) or 2 (type 1) least significant bits at the
+  // target width, from the 15-bit random sequence seeded with the time (or
+  // with seed). The sums are not clipped.
+  bool Dither(int bits, int type);
+  bool Dither(int bits, int type, uint32_t seed);
+  // Rounds every sample through the 8-bit unsigned or 16-bit signed encoding
+  // and back (clipped to [-1, 1]).
+  bool Requantize(int bits);
+
+  // --- Silence handling and marker generation -------------------------------
+  // Levels are in dB (threshold 10^(dB / 20)); durations in seconds become
+  // trunc(rate x seconds) frames. A frame is silent when every channel's
+  // |x| is below the threshold (NaN counts as silent). Calls that change
+  // samples or length run under the sample-data lock; the marker-only ones
+  // need none.
+
+  // Removes the frames before the first and after the last frame with a
+  // channel's |x| above the threshold; nothing when no frame is.
+  void TrimSilence(float dB);
+  // Markers at every run of at least `seconds` of silence, once it ends: mode
+  // 0 in its middle, 1 on the frame before it, 2 on the first frame after
+  // it, 3 on both. Nothing unless the run is at least one frame long.
+  void MarkSilenceGaps(float dB, float seconds, int mode);
+  // Cuts every run of at least `seconds` of silence; a run reaching the end
+  // keeps its first frame. Markers in a cut run are removed, later ones move
+  // back, the automation follows; loops stay but never past the end. False
+  // unless the run is at least one frame long.
+  bool RemoveSilences(float dB, float seconds);
+
+  // The markers in min(a, b)..max(a, b), relative to the smaller, go to the
+  // marker clipboard (created on first use). Returns this sound's marker
+  // count.
+  int CopyMarkers(int a, int b);
+  // Adds the clipboard's markers at at + their offsets (at inside the
+  // sound), none past the last frame.
+  void PasteMarkers(int at);
+  // Markers from min(a, b) every rate x 60 / bpm x beats frames up to
+  // max(a, b), none outside the sound. False unless bpm and beats are
+  // positive and the period is at least one frame.
+  bool SetMarkersAtBpm(int a, int b, float bpm, float beats);
+  // n equal regions between a and b (both inside the sound, a != b):
+  // markers at their starts and at max(a, b).
+  bool SetNRegions(int a, int b, int n);
+  // n >= 2 equal regions over the whole (non-empty) sound: markers at their
+  // starts and at the last frame.
+  bool SetNRegionsWhole(int n);
+  // Markers at the zero crossing before each peak of channel 0 that reaches
+  // 0.7 of its largest magnitude, at most one per quarter second.
+  bool MarkPeaks();
+  // Exchanges the region starting at min(a, b) with the one starting at
+  // max(a, b). A region is the frames from its start up to, not including,
+  // the next marker after it (or to the end); regions that overlap are left
+  // alone. Every channel moves, whatever its enable flag; the sound keeps
+  // its length, no frame is lost or doubled, and the markers go on marking
+  // the region boundaries (both new region starts get one).
+  void SwapRegions(int a, int b);
+  // n swaps of two regions picked at random (the 15-bit sequence) by their
+  // markers. Returns n, or the marker count when there is no marker or n < 0
+  // (and nothing happens).
+  int ScrambleRegions(int n);
+
   // --- Fields -----------------------------------------------------------
   uint16_t m_nFormatTag = CFmtChunk::kTagPcm;
   uint16_t m_nChannels = 1;
@@ -211,5 +397,27 @@ public:
   ProgressCallback m_Progress;
 
 private:
+  // Staged reading: a reader fills a fresh container that starts with this
+  // one's format (and loop header), then TakeSound moves format, samples,
+  // loops, markers and automation over in one step.
+  void BeginStaging(const CWave& target);
+  void TakeSound(CWave& staged);
+  // Takes only the format and the samples (the CF_WAVE paste).
+  void TakeSamples(CWave& staged);
+  // The chunk walk of a WAV stream after its RIFF header, run on the staged
+  // container; the result of ReadWav. sawFormat (may be null) tells
+  // whether a "fmt " chunk was met.
+  int ReadWavChunks(FILE* fp, bool* sawFormat);
+  // Decodes frame count x channel count samples of the current (bits, tag)
+  // from the stream; false, reading nothing, for a pair without a decoder.
+  static bool CanDecode(int bits, int tag);
+  bool DecodeSamples(FILE* fp);
+  // Encodes frames from samples by the written format.
+  bool WriteFrames(FILE* fp, const float* samples, int64_t frames) const;
+
+  // Replaces the sample block by block (malloc'd, count floats); the frame
+  // and channel counts are the caller's to set.
+  void AdoptSamples(float* block, size_t count);
+
   size_t m_nAllocatedSamples = 0;  // floats in m_pSamples
 };

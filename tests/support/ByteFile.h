@@ -16,11 +16,7 @@ namespace test {
 
 class Bytes {
 public:
-  Bytes& Id(const char* id)
-  {
-    m_Data.insert(m_Data.end(), id, id + 4);
-    return *this;
-  }
+  Bytes& Id(const char* id) { return Put(id, 4); }
   Bytes& U8(uint8_t v) { return Put(&v, 1); }
   Bytes& U16(uint16_t v) { return Le(v); }
   Bytes& U32(uint32_t v) { return Le(v); }
@@ -79,7 +75,8 @@ public:
   explicit TempStream(const Bytes& bytes) : TempStream(bytes.Data()) {}
   explicit TempStream(const std::vector<uint8_t>& bytes) : TempStream()
   {
-    std::fwrite(bytes.data(), 1, bytes.size(), m_pFile);
+    if (!bytes.empty())
+      std::fwrite(bytes.data(), 1, bytes.size(), m_pFile);
     std::rewind(m_pFile);
   }
   ~TempStream() { std::fclose(m_pFile); }

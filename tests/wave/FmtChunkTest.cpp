@@ -32,6 +32,19 @@ TEST(FmtChunk, ReadsEveryAcceptedLayoutAndStopsAtTheNextChunk)
   test::Bytes extensible;
   extensible.U32(40).U16(0xFFFE).U16(2).U32(48000).U32(288000).U16(6).U16(24);
   extensible.U16(22).U16(24).U32(3).Zeros(16);
+  // Extensible bodies with a standard sub-format {code-0000-0010-8000-00AA00389B71}.
+  auto withSubFormat = [](uint16_t code, uint16_t bits) {
+    test::Bytes body;
+    body.U32(40).U16(0xFFFE).U16(1).U32(44100).U32(44100 * bits / 8).U16(bits / 8).U16(bits);
+    body.U16(22).U16(bits).U32(4).U16(code);
+    body.Raw({0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71});
+    return body;
+  };
+  // Microsoft ADPCM: extra size 32, samples per block, 7 coefficient pairs.
+  test::Bytes msAdpcm;
+  msAdpcm.U32(50).U16(2).U16(1).U32(8000).U32(4096).U16(256).U16(4).U16(32).U16(500).U16(7).Zeros(28);
+  // Tag 2 with an 18-byte body and no extension stays Dialogic ADPCM.
+  test::Bytes dialogic = PlainBody(2, 1, 8000, 4, 2);
   test::Bytes odd = PlainBody(1, 1, 8000, 8, 1);
   odd.U8(0);
   const Case cases[] = {
@@ -40,6 +53,12 @@ TEST(FmtChunk, ReadsEveryAcceptedLayoutAndStopsAtTheNextChunk)
       {"odd body and pad byte", odd, 0, {1, 1, 8, 8000}},
       {"extensible 24-bit", extensible, 0, {0xFFFE, 2, 24, 48000}},
       {"A-law", PlainBody(6, 1, 8000, 8), 0, {6, 1, 8, 8000}},
+      {"extensible PCM sub-format", withSubFormat(1, 32), 0, {0xFFFE, 1, 32, 44100}},
+      {"extensible float sub-format gives tag 3", withSubFormat(3, 32), 0, {3, 1, 32, 44100}},
+      {"extensible mu-law sub-format gives tag 7", withSubFormat(7, 8), 0, {7, 1, 8, 44100}},
+      {"extensible sub-format without a decoder", withSubFormat(0x55, 16), -1, {1, 9, 9, 9}},
+      {"Microsoft ADPCM coefficients", msAdpcm, -1, {1, 9, 9, 9}},
+      {"tag 2 without the extension", dialogic, 0, {2, 1, 4, 8000}},
       {"MPEG layer 3", PlainBody(0x55, 2, 44100, 0), -2, {1, 9, 9, 9}},
       {"unknown tag 0x11", PlainBody(0x11, 1, 8000, 4), -1, {1, 9, 9, 9}},
       {"0 channels", PlainBody(1, 0, 44100, 16), -1, {1, 9, 9, 9}},

@@ -141,33 +141,42 @@ TEST(WaveCodecs, Every16BitValueDecodesAsTheDivisionDoes)
     ASSERT_EQ(got[static_cast<size_t>(v + 32768)], static_cast<float>(v / 32767.0)) << v;
 }
 
-TEST(WaveCodecs, IntegerRoundTripsStayWithinOneCode)
+TEST(WaveCodecs, IntegerRoundTripsKeepEveryCode)
 {
-  // Decoding divides by 2^n - 1 (or 2^31) and encoding multiplies and
-  // truncates, so a code read and written again may move by one step,
-  // never more.
+  // Loading and saving changes nothing: every code read and written again
+  // comes back, except the most negative 8- and 16-bit codes, which lie
+  // below -1.0 and are clipped up one step.
   struct Case {
     Codec codec;
     int sign, order, width;
-    double step;
   };
-  const Case cases[] = {{Codec::Pcm8, U, LE, 1, 1 / 127.0},    {Codec::Pcm16, S, LE, 2, 1 / 32767.0},
-                        {Codec::Pcm16, S, BE, 2, 1 / 32767.0}, {Codec::Pcm16, U, LE, 2, 1 / 32767.0},
-                        {Codec::Pcm16, U, BE, 2, 1 / 32767.0}, {Codec::Pcm24, S, LE, 3, 1 / 8388608.0},
-                        {Codec::Pcm24, S, BE, 3, 1 / 8388608.0}};
+  const Case cases[] = {{Codec::Pcm8, U, LE, 1},  {Codec::Pcm16, S, LE, 2}, {Codec::Pcm16, S, BE, 2},
+                        {Codec::Pcm16, U, LE, 2}, {Codec::Pcm16, U, BE, 2}, {Codec::Pcm24, S, LE, 3},
+                        {Codec::Pcm24, S, BE, 3}, {Codec::Pcm32, S, LE, 4}};
   for (const Case& c : cases) {
-    const int frames = 1300;
+    // Every 8- and 16-bit code; for 24 and 32 bits a spread of codes that a
+    // float holds exactly (32-bit codes with 24 significant bits).
     std::vector<uint8_t> bytes;
-    for (int i = 0; i < frames; ++i)
-      for (int b = 0; b < c.width; ++b)
-        bytes.push_back(static_cast<uint8_t>((i * 7919 + b * 31) & 0xFF));
+    const int frames = c.width <= 2 ? 1 << (8 * c.width) : 70000;
+    for (int i = 0; i < frames; ++i) {
+      uint32_t code = c.width <= 2 ? static_cast<uint32_t>(i) : static_cast<uint32_t>(i) * 2654435761u;
+      if (c.width == 4)
+        code &= 0xFFFFFF00u;
+      for (int b = 0; b < c.width; ++b) {
+        const int shift = c.order == LE ? 8 * b : 8 * (c.width - 1 - b);
+        bytes.push_back(static_cast<uint8_t>(code >> shift));
+      }
+    }
     const std::vector<float> decoded = Decode(c.codec, c.sign, c.order, bytes, frames);
     const std::vector<uint8_t> again = Encode(c.codec, c.sign, c.order, decoded);
     ASSERT_EQ(again.size(), bytes.size());
-    const std::vector<float> twice = Decode(c.codec, c.sign, c.order, again, frames);
-    for (int i = 0; i < frames; ++i) {
-      ASSERT_LE(std::fabs(twice[i] - decoded[i]), c.step * 1.001) << "width " << c.width << " frame " << i;
-    }
+    int moved = 0;
+    for (size_t i = 0; i < bytes.size(); i += static_cast<size_t>(c.width))
+      if (!std::equal(bytes.begin() + static_cast<long>(i), bytes.begin() + static_cast<long>(i) + c.width,
+                      again.begin() + static_cast<long>(i)))
+        ++moved;
+    const int clipped = c.width <= 2 && c.sign == S ? 1 : c.width <= 2 ? 1 : 0;
+    EXPECT_EQ(moved, clipped) << "width " << c.width << " sign " << c.sign << " order " << c.order;
   }
 }
 

@@ -1,0 +1,122 @@
+#pragma once
+
+// CMainFrame: the MDI main window. It owns the program's long-lived
+// services and its settings values (CMainFrameState), the menus and
+// accelerators of resource 128, the status bar, the nine toolbars, the
+// dialog bars and the workspace background, and it stores the window's
+// placement, the bar layout and the open documents at exit.
+//
+// Construction reads quorvane.cfg; LoadFrame builds the window (placement
+// from the profile, menus, bars, default docking, then the saved layout).
+// Closing asks OnClose; the destructor writes the settings, stops the
+// frame's threads and removes the program's temporary files.
+//
+// Thread: UI only, except the members of CMainFrameState that say otherwise.
+
+#include <QLabel>
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <stop_token>
+#include <thread>
+#include <vector>
+
+#include "app/MDIClientWnd.h"
+#include "app/MainFrameState.h"
+#include "app/framework/MDIFrameWnd.h"
+
+class CDialogBar;
+class CHelpBar;
+class QStatusBar;
+class QToolBar;
+
+class CMainFrame : public CMDIFrameWnd, public CMainFrameState {
+  Q_OBJECT
+
+public:
+  static constexpr int kToolBarCount = 9;
+  // The toolbars in member order.
+  static constexpr std::array<unsigned, kToolBarCount> kToolBarIds = {128, 212, 134, 148, 153,
+                                                                      155, 161, 199, 193};
+  // The version of the saved bar layout.
+  static constexpr int kBarStateVersion = 1;
+  // The smallest window the window system keeps on screen.
+  static constexpr int kMinWindowWidth = 136;
+  static constexpr int kMinWindowHeight = 39;
+
+  CMainFrame();
+  ~CMainFrame() override;
+
+  // Builds the window from resource 128; false when it cannot be made.
+  bool LoadFrame(unsigned resourceId);
+  // The show command the saved placement asks for (1 normal, 3 maximized).
+  int GetStartShowCommand() const { return m_nStartShowCommand; }
+
+  // --- Settings -------------------------------------------------------------
+  // Reads quorvane.cfg and resizes the recent-file list.
+  void LoadSettings();
+  bool SaveSettings() override;
+
+  // --- Services for documents and tools ----------------------------------------
+  void RedrawAllDocuments();
+  // Repaints the main window at once.
+  void UpdateFrameWindow();
+  // The main status bar's message pane.
+  void SetStatusText(const QString& text);
+  QString GetStatusText() const;
+
+  // --- Bars ----------------------------------------------------------------------
+  QToolBar* GetToolBar(unsigned resourceId) const;
+  // The bar a View menu command shows and hides, or null when that bar
+  // does not exist.
+  QWidget* GetBarOfCommand(unsigned commandId) const;
+  CHelpBar* GetHelpBar() const { return m_wndHelpBar; }
+  QStatusBar* GetStatusBar() const { return m_wndStatusBar; }
+  CMDIClientWnd& GetMDIClient() { return m_wndMDIClient; }
+  void DockBarsDefault();
+  void SaveBarState() const;
+  bool LoadBarState();
+
+  // --- Shut-down ----------------------------------------------------------------
+  void SaveWindowPlacement() const;
+  void SaveOpenDocuments() const;
+  void DeleteTempFiles() const;
+  void DeleteRecordingFiles() const;
+
+  // Opens each file dropped on the window as a document.
+  void OnDropFiles(const std::vector<std::string>& files);
+
+  // Runs a thread that belongs to the frame (the idle thread, update
+  // checks): the destructor asks it to stop and waits for it before any
+  // member it may use is destroyed. While the frame waits, message boxes
+  // the thread asks for answer IDCANCEL without showing.
+  void StartFrameThread(std::function<void(std::stop_token)> body);
+
+protected:
+  bool OnClose() override;
+  QMenu* createPopupMenu() override { return nullptr; }
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+private:
+  void PreCreateWindow();
+  int OnCreate();
+  bool CreateToolBar(QToolBar*& bar, unsigned id);
+  bool CreateDialogBar(CDialogBar* bar, unsigned id);
+  void OnViewBar(unsigned commandId);
+  void OnUpdateViewBar(CCmdUI* pCmdUI);
+  void StopFrameThreads();
+
+  CMDIClientWnd m_wndMDIClient;
+  QStatusBar* m_wndStatusBar = nullptr;
+  QLabel* m_pMessagePane = nullptr;
+  CHelpBar* m_wndHelpBar = nullptr;
+  std::array<QToolBar*, kToolBarCount> m_wndToolBar{};
+  int m_nStartShowCommand = 1;
+  struct CFrameThread {
+    std::shared_ptr<std::atomic<bool>> pDone;
+    std::jthread thread;
+  };
+  std::vector<CFrameThread> m_FrameThreads;
+};

@@ -1,0 +1,73 @@
+#pragma once
+
+// CQuorvaneApp: the application object. Start-up points the profile at
+// quorvane.ini in the settings folder, keeps the recent-file list, registers
+// the document template, creates the main frame, shows it where it was,
+// and opens the command line's files or the documents of the previous run.
+// It handles the file commands that make documents, Close all and About,
+// and holds the typed profile helpers every tool dialog uses.
+//
+// The program folders are given to it (tests run the whole application
+// against a temporary folder); so are the document template (made by the
+// documents' library) and the command-line arguments.
+//
+// Thread: UI only.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/framework/DocTemplate.h"
+#include "app/framework/WinApp.h"
+#include "platform/ProgramFolder.h"
+
+class CDocTemplate;
+class CMainFrame;
+
+class CQuorvaneApp : public CWinApp {
+public:
+  using DocTemplateFactory = std::function<std::unique_ptr<CDocTemplate>()>;
+
+  // The recent-file list's first size (MRUCount resizes it).
+  static constexpr int kInitialRecentFiles = 4;
+
+  CQuorvaneApp(const platform::CProgramFolders& folders, std::vector<std::string> arguments,
+               DocTemplateFactory makeTemplate = {});
+  ~CQuorvaneApp() override;
+
+  bool InitInstance() override;
+  int ExitInstance() override;
+
+  CMainFrame* GetMainFrame() const;
+
+  // Rebuilds the recent-file list with size entries (1..16), keeping its
+  // files: the list is written to the profile and read back into the new
+  // one. True when the new list exists.
+  bool ResizeRecentFileList(int size);
+
+  // --- Profile helpers -----------------------------------------------------
+  // Integers 0 and 1 (true only for exactly 1); floats as "%f" text.
+  bool GetProfileBool(std::string_view section, std::string_view key, bool defaultValue) const;
+  bool WriteProfileBool(std::string_view section, std::string_view key, bool value) const;
+  float GetProfileFloat(std::string_view section, std::string_view key, float defaultValue) const;
+  bool WriteProfileFloat(std::string_view section, std::string_view key, float value) const;
+
+  // The File Open dialog's filters, "description (patterns)", in order;
+  // the remembered filter index counts them from 1.
+  static std::vector<std::string> FileOpenFilters();
+
+  CDocTemplate* m_pDocTemplate = nullptr;
+
+protected:
+  void OnFileOpen();
+  void OnCloseAll();
+  void OnAppAbout();
+
+private:
+  void OpenStartDocuments();
+  void ReopenLastDocuments();
+
+  std::vector<std::string> m_Arguments;
+  DocTemplateFactory m_MakeTemplate;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+// The string table: fixed texts that more than one place shows, by id.
+
+namespace res {
+
+constexpr unsigned IDS_DOC_TEMPLATE = 128; // the document template's strings
+constexpr unsigned IDS_FREQUENCY_ERROR = 63456;
+constexpr unsigned IDS_PROPERTIES = 63457;
+constexpr unsigned IDS_STATISTICS = 63458;
+constexpr unsigned IDS_NO_LOOP = 63461;
+constexpr unsigned IDS_UNABLE_TO_LOAD = 63462;
+constexpr unsigned IDS_UNABLE_TO_EXPORT_MP3 = 63463;
+constexpr unsigned IDS_UNABLE_TO_SAVE = 63465;
+constexpr unsigned IDS_UNABLE_TO_OPEN = 63466;
+constexpr unsigned IDS_MIDI_IN_FAILED = 63471;
+constexpr unsigned IDS_CONFIRM_CHANNEL_DELETE = 63475;
+// The project's web address: the About box, the help bar and
+// Help > Website all open it.
+constexpr unsigned IDS_WEBSITE_URL = 63481;
+constexpr unsigned IDS_SAVE_MODIFIED = 63483;
+constexpr unsigned IDS_MEMORY_ERROR = 63484;
+constexpr unsigned IDS_NO_AUDIO_FILE = 63485;
+constexpr unsigned IDS_VST_RACK_EMPTY = 63486;
+
+// The text of a string, or null for an unknown id.
+const char* LoadString(unsigned id);
+
+} // namespace res
