@@ -9,26 +9,15 @@
 
 #include "doc/DrawContext.h"
 #include "platform/Numbers.h"
+#include "res/Commands.h"
+#include "res/Menus.h"
+#include "res/Resource.h"
 
 namespace {
 
 CTimeFormatHost* g_pTimeFormatHost = nullptr;
 // The format used while no host is installed.
 int g_nOwnTimeFormat = CTimeRulerBar::kDefaultTimeFormat;
-
-struct TimeMenuItem {
-  unsigned command;
-  const char* text;
-  const char* prompt;
-};
-
-// Menu "Popup Time", one item per format, in format order.
-constexpr TimeMenuItem kTimeMenu[] = {
-    {CTimeRulerBar::kCommandSample, "Sample", "Display scale with sample number"},
-    {CTimeRulerBar::kCommandSeconds, "Seconds", "Display scale with only second format"},
-    {CTimeRulerBar::kCommandMinutes, "Minutes", "Display scale with only minutes format"},
-    {CTimeRulerBar::kCommandTime, "Time format", "Display scale with only hours, minute, seconds & milli"},
-};
 
 int32_t ClampToInt32(int64_t value)
 {
@@ -108,13 +97,13 @@ int CTimeRulerBar::GetTimeFormat()
 
 unsigned CTimeRulerBar::CommandForFormat(int format)
 {
-  return format >= 0 && format < 4 ? kTimeMenu[format].command : 0;
+  return format >= 0 && format < 4 ? kFormatCommands[format] : 0;
 }
 
 int CTimeRulerBar::FormatForCommand(unsigned commandId)
 {
   for (int format = 0; format < 4; ++format)
-    if (kTimeMenu[format].command == commandId)
+    if (kFormatCommands[format] == commandId)
       return format;
   return -1;
 }
@@ -239,16 +228,24 @@ QMenu* CTimeRulerBar::CreateTimeMenu(QWidget* parent)
 {
   auto* menu = new QMenu(parent);
   menu->setAttribute(Qt::WA_DeleteOnClose);
-  const int current = GetTimeFormat();
-  for (int format = 0; format < 4; ++format) {
-    const TimeMenuItem& item = kTimeMenu[format];
-    QAction* action = menu->addAction(QString::fromLatin1(item.text));
-    action->setCheckable(true);
-    action->setChecked(format == current);
-    action->setStatusTip(QString::fromLatin1(item.prompt));
-    action->setData(item.command);
-    const unsigned command = item.command;
-    connect(action, &QAction::triggered, this, [this, command] { OnTimeCommand(command); });
+  const unsigned checked = CommandForFormat(GetTimeFormat());
+  // The resource's one submenu is the menu shown.
+  if (const res::CMenuResource* resource = res::FindMenu(IDR_POPUP_TIME)) {
+    for (const res::CMenuItem& item : resource->items) {
+      if (item.nDepth != 1)
+        continue;
+      if (item.IsSeparator()) {
+        menu->addSeparator();
+        continue;
+      }
+      QAction* action = menu->addAction(QString::fromUtf8(item.pszText));
+      const unsigned command = item.nId;
+      action->setCheckable(true);
+      action->setChecked(command == checked);
+      action->setStatusTip(QString::fromStdString(res::CommandPrompt(command)));
+      action->setData(command);
+      connect(action, &QAction::triggered, this, [this, command] { OnTimeCommand(command); });
+    }
   }
   return menu;
 }

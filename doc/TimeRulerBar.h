@@ -22,6 +22,8 @@
 #include <cstdint>
 #include <string>
 
+#include "res/CommandIds.h"
+
 class QMenu;
 
 // What the time ruler needs of the main frame.
@@ -30,7 +32,7 @@ public:
   virtual ~CTimeFormatHost() = default;
   // ChildTimeFormat: 0 frames, 1 seconds, 2 minutes, 3 hours.
   virtual int GetChildTimeFormat() const = 0;
-  // One of the menu commands kCommandSample .. kCommandTime was chosen.
+  // One of the menu commands ID_SAMPLE_DISPLAY_SAMPLE .. _TIME was chosen.
   virtual void OnTimeFormatCommand(unsigned commandId) = 0;
 };
 
@@ -39,10 +41,8 @@ class CTimeRulerBar : public QWidget {
 
 public:
   // The commands of the "Popup Time" menu, one per ChildTimeFormat.
-  static constexpr unsigned kCommandSample = 32807;
-  static constexpr unsigned kCommandSeconds = 32808;
-  static constexpr unsigned kCommandMinutes = 32809;
-  static constexpr unsigned kCommandTime = 32810;
+  static constexpr unsigned kFormatCommands[4] = {ID_SAMPLE_DISPLAY_SAMPLE, ID_SAMPLE_DISPLAY_SECONDS,
+                                                  ID_SAMPLE_DISPLAY_MINUTES, ID_SAMPLE_DISPLAY_TIME};
   static constexpr int kDefaultTimeFormat = 3;
   static constexpr int kDefaultLabels = 7;
   // Height of the bar: the strip, the labels below it and a margin.
@@ -81,8 +81,10 @@ public:
   int64_t GetLabelFrame(int index) const;
   // The whole bar into painter's device, for the client rectangle client.
   void DrawBar(QPainter& painter, const QRect& client);
-  // The "Popup Time" menu with the current format checked; its commands go
-  // to the host (or set the bar's own format). Owned by parent.
+  // The "Popup Time" menu (resource IDR_POPUP_TIME) with the current
+  // format checked and each command's prompt as its status tip; its
+  // commands go to the host (or set the bar's own format). Owned by parent,
+  // deleted when it closes.
   QMenu* CreateTimeMenu(QWidget* parent);
 
   QSize sizeHint() const override;

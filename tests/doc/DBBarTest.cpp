@@ -7,8 +7,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "GuiApp.h"
-
 namespace {
 
 const QRgb kBack = qRgb(240, 248, 252);
@@ -16,8 +14,6 @@ const QRgb kSeparator = qRgb(200, 200, 215);
 
 class DBBarTest : public ::testing::Test {
 protected:
-  void SetUp() override { test::GuiApp(); }
-
   QImage Render(int height)
   {
     QImage image(CDBBar::kBarWidth, height, QImage::Format_RGB32);
@@ -46,7 +42,6 @@ protected:
     return n;
   }
 
-  test::GuiAppMember m_App;
   CDBBar m_Bar;
 };
 

@@ -5,8 +5,6 @@
 #include <QImage>
 #include <QPainter>
 
-#include "GuiApp.h"
-
 namespace {
 
 constexpr QRgb kWhite = 0xFFFFFFFF;
@@ -18,7 +16,6 @@ class DrawContextTest : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    test::GuiApp();
     m_Image = QImage(40, 20, QImage::Format_RGB32);
     m_Image.fill(Qt::white);
   }

@@ -7,7 +7,6 @@
 #include <numbers>
 #include <string>
 
-#include "GuiApp.h"
 #include "doc/SampleEditor.h"
 #include "doc/SampleEditorLabels.h"
 #include "doc/SkinSettings.h"
@@ -79,7 +78,6 @@ class SampleEditorDrawTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite()
   {
-    test::GuiApp();
     s_pWave = new CWave;
     MakeSine(*s_pWave);
   }
@@ -516,7 +514,6 @@ class NonFiniteDrawTest : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    test::GuiApp();
     ASSERT_TRUE(m_Wave.Create(kRate, 1, 16, 4096, 1));
     for (int f = 0; f < 4096; ++f)
       m_Wave.SetSample(f, 0, 0.1f);

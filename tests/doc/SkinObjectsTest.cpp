@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "GuiApp.h"
 #include "doc/SkinSettings.h"
 
 namespace {
 
 class SkinObjectsTest : public ::testing::Test {
 protected:
-  void SetUp() override { test::GuiApp(); }
   CSkinSettings m_Skin;
 };
 

@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "GuiApp.h"
-
 namespace {
 
 struct TimeCase {
@@ -64,7 +62,6 @@ public:
 
 class TimeRulerBarTest : public ::testing::Test {
 protected:
-  void SetUp() override { test::GuiApp(); }
   void TearDown() override { CTimeRulerBar::SetTimeFormatHost(nullptr); }
 
   QImage Render(int width = 626)
@@ -76,7 +73,6 @@ protected:
     return image;
   }
 
-  test::GuiAppMember m_App;
   CTimeRulerBar m_Bar;
 };
 
@@ -114,7 +110,7 @@ TEST_F(TimeRulerBarTest, MenuChecksTheCurrentFormatAndHandsTheChoiceToTheHost)
   EXPECT_EQ(actions[3]->statusTip(),
             QStringLiteral("Display scale with only hours, minute, seconds & milli"));
   actions[2]->trigger();
-  EXPECT_EQ(host.m_Commands, (std::vector<unsigned>{CTimeRulerBar::kCommandMinutes}));
+  EXPECT_EQ(host.m_Commands, (std::vector<unsigned>{ID_SAMPLE_DISPLAY_MINUTES}));
   delete menu;
 }
 
