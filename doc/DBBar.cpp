@@ -107,13 +107,17 @@ void CDBBar::paintEvent(QPaintEvent*)
     m_BackBuffer = QImage();
     m_rcLast = rect();
   }
-  if (m_BackBuffer.isNull())
-    m_BackBuffer = QImage(size(), QImage::Format_RGB32);
+  // The picture has the screen's pixels; the bar draws in its own units.
+  const qreal ratio = devicePixelRatioF();
+  if (m_BackBuffer.isNull() || m_BackBuffer.devicePixelRatio() != ratio) {
+    m_BackBuffer = QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_RGB32);
+    m_BackBuffer.setDevicePixelRatio(ratio);
+  }
   if (m_BackBuffer.isNull())
     return;
   {
     QPainter buffer(&m_BackBuffer);
-    DrawBar(buffer, m_BackBuffer.rect());
+    DrawBar(buffer, rect());
   }
   QPainter screen(this);
   screen.drawImage(0, 0, m_BackBuffer);

@@ -204,13 +204,18 @@ int64_t CTimeRulerBar::GetLabelFrame(int index) const
 
 void CTimeRulerBar::paintEvent(QPaintEvent*)
 {
-  if (m_BackBuffer.size() != size())
-    m_BackBuffer = QImage(size(), QImage::Format_RGB32);
+  // The picture has the screen's pixels; the bar draws in its own units.
+  const qreal ratio = devicePixelRatioF();
+  const QSize pixels = (QSizeF(size()) * ratio).toSize();
+  if (m_BackBuffer.size() != pixels) {
+    m_BackBuffer = QImage(pixels, QImage::Format_RGB32);
+    m_BackBuffer.setDevicePixelRatio(ratio);
+  }
   if (m_BackBuffer.isNull())
     return;
   {
     QPainter buffer(&m_BackBuffer);
-    DrawBar(buffer, m_BackBuffer.rect());
+    DrawBar(buffer, rect());
   }
   QPainter screen(this);
   screen.drawImage(0, 0, m_BackBuffer);
