@@ -14,8 +14,10 @@
 //
 // This file holds the state, the frame <-> pixel mapping, the cursor and
 // selection operations and the peak tables. Painting, mouse editing and
-// zoom/scroll work on the same fields from files of their own; painting is
-// on the Qt side, so this header stays free of Qt.
+// zoom/scroll work on the same fields from files of their own. Painting is
+// on the Qt side (SampleEditorDraw.cpp in the docview library); its methods
+// are declared here with the Qt painter only forward-declared, so this
+// header stays free of Qt and the engine library never links it.
 //
 // Thread: UI only, except the cursor and the two selection ends, which the
 // render routine writes from the audio thread during playback (atomics).
@@ -23,8 +25,10 @@
 #include <atomic>
 #include <cstdint>
 
+class CDrawContext;
 class CSkinSettings;
 class CWave;
+class QPainter;
 
 // One channel lane of the view.
 struct LaneInfo {
@@ -141,6 +145,28 @@ public:
   // Level-1 and level-2 entries held by the caches (0 when absent).
   int64_t GetPeak1EntryCount() const;
   int64_t GetPeak2EntryCount() const;
+
+  // --- Painting (docview library) --------------------------------------------
+  // Paints the whole picture into dc (the view's off-screen image) when
+  // m_bRedraw is set, and clears the flag first: background, lanes,
+  // selection, grid, waveform and the overlays, in the skin's colours.
+  // Width and height are m_nWidth and m_nHeight. Does nothing without a
+  // sound or a skin. Thread: UI only.
+  void Draw(QPainter& dc);
+  // The play cursor: a Playbar line across the view at frame, when the frame
+  // is inside the view. The view draws it over the copied picture.
+  void DrawPlayCursor(QPainter& dc, int64_t frame) const;
+  // The overlays, called by Draw in this order.
+  void DrawSelectionGridLines(CDrawContext& dc) const;
+  void DrawLoopPoints(CDrawContext& dc) const;
+  void DrawMarkers(CDrawContext& dc) const;
+  void DrawHorizontalMarkers(CDrawContext& dc) const;
+  void DrawVolumeAutomation(CDrawContext& dc) const;
+  // The two curved automation segments, from dc's current point to (x, y):
+  // a cosine ease and a quadratic ease-in, one line per pixel column, no
+  // further than the view's right edge.
+  void SmoothLineTo(CDrawContext& dc, int x, int y) const;
+  void CurveLineTo(CDrawContext& dc, int x, int y) const;
 
   // --- Fields ---------------------------------------------------------------
   CWave* m_pWave = nullptr;

@@ -65,6 +65,7 @@ bool CSkinSettings::ResetToDefaults()
       m_Colors[static_cast<size_t>(group.first + c)] = group.color;
   FillNames();
   TakeTextBackgrounds();
+  DeleteObjects();
   return true;
 }
 
@@ -73,6 +74,13 @@ bool CSkinSettings::CopyColors(const CSkinSettings& other)
   m_Colors = other.m_Colors;
   FillNames();
   TakeTextBackgrounds();
+  DeleteObjects();
+  return true;
+}
+
+bool CSkinSettings::DeleteObjects()
+{
+  m_pObjects.reset();
   return true;
 }
 

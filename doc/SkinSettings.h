@@ -4,12 +4,16 @@
 // display with their defaults, the two peak block sizes and the editor
 // options that the main frame keeps with the skin. One instance lives in
 // the main frame and every document's editor reads it. The pens, brushes
-// and font made from the colours, and the skin file, belong to the Qt side.
+// and font made from the colours (CSkinObjects), and the skin file, belong
+// to the Qt side; the skin only holds them, so this header stays free of Qt.
 // Thread: UI only.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+
+class CSkinObjects;
 
 // A colour as 0x00BBGGRR (red in the lowest byte).
 using COLORREF = uint32_t;
@@ -52,6 +56,12 @@ public:
   bool ResetToDefaults();
   // Takes the 68 colours of other; always true.
   bool CopyColors(const CSkinSettings& other);
+  // Drops the pens, brushes and font made from the colours; the painting
+  // code makes them again from the current colours on its next use
+  // (CSkinObjects::Of). ResetToDefaults and CopyColors call it; SetColor
+  // does not, so a colour set alone is drawn only after the next of those.
+  // Always true.
+  bool DeleteObjects();
 
   int GetColorCount() const { return kColorCount; }
   // The colour at index; 0 (black) outside 0..67.
@@ -93,6 +103,9 @@ public:
   uint8_t m_bMarkerPointsLocked = 0;
   uint8_t m_bAutomPointsLocked = 0;
   uint8_t m_bWavPointsLocked = 1;
+  // The pens, brushes and font made from the colours; null until the
+  // painting code first needs them and after DeleteObjects.
+  std::shared_ptr<const CSkinObjects> m_pObjects;
 
 private:
   void FillNames();

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "tests/app/support/AppHarness.h"
@@ -36,9 +37,14 @@ TEST(MessageBox, ABoxFromAWorkerThreadIsShownOnTheUiThread)
     result = AfxMessageBox("Checking for update: unable to connect to server", MB_OK | MB_ICONEXCLAMATION);
     done = true;
   });
-  for (int i = 0; i < 2000 && !done; ++i) {
+  // Serve the UI thread until the worker's box was answered; the worker may
+  // start late on a busy machine, so wait by time, not by loop count.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!done && std::chrono::steady_clock::now() < deadline) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  ASSERT_TRUE(done) << "the worker's message box was never shown on the UI thread";
   worker.join();
   EXPECT_EQ(result, IDYES);
   ASSERT_EQ(app.MessageBoxes().size(), 1u);

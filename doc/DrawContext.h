@@ -1,0 +1,103 @@
+#pragma once
+
+// CDrawContext: a device context of our own over a QPainter. It keeps the
+// state the painting code is written against: a current point for MoveTo
+// and LineTo, a selected pen, brush and font, a background colour and mode
+// (used behind text and in the gaps of dotted pens) and a text colour; and
+// it draws by the pixel rules that code relies on:
+// - a line covers its start pixel and not its end pixel (width-1 pens);
+// - a filled rectangle covers [left, right) x [top, bottom);
+// - Rectangle outlines [left, right) x [top, bottom) with the pen and fills
+//   the inside with the brush;
+// - text is placed by its top-left corner, and in opaque mode its whole cell
+//   (advance x line height) is first filled with the background colour.
+// Antialiasing is off. A fresh context holds what a fresh memory device
+// context holds: a black pen of width 1, a white brush, a white opaque
+// background and black text.
+//
+// Coordinates are ints; a line whose ends lie far outside the device is
+// clipped to it first, so that huge positions (frames far outside the view)
+// cannot overflow the painter's fixed-point rasterizer.
+//
+// Thread: UI only.
+
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPen>
+#include <QPoint>
+#include <QString>
+#include <cstdint>
+
+class QPainter;
+
+class CDrawContext {
+public:
+  enum BkMode { kTransparent = 1, kOpaque = 2 };
+
+  explicit CDrawContext(QPainter& painter);
+  CDrawContext(const CDrawContext&) = delete;
+  CDrawContext& operator=(const CDrawContext&) = delete;
+
+  QPainter& Painter() { return m_Painter; }
+
+  // A colour given as 0x00BBGGRR.
+  static QColor Color(uint32_t colorref);
+  // The pens of the painting code: a solid pen (width 1 keeps the
+  // end-exclusive rule; wider pens have round ends) and the dotted pen,
+  // three pixels on and three off.
+  static QPen SolidPen(const QColor& color, int width = 1);
+  static QPen DottedPen(const QColor& color);
+
+  // --- Selected objects and state -----------------------------------------
+  void SelectPen(const QPen& pen);
+  const QPen& GetPen() const { return m_Pen; }
+  void SelectBrush(const QBrush& brush) { m_Brush = brush; }
+  void SelectFont(const QFont& font);
+  const QFont& GetFont() const { return m_Font; }
+  void SetBkColor(const QColor& color);
+  void SetBkMode(BkMode mode);
+  void SetTextColor(const QColor& color) { m_TextColor = color; }
+
+  // --- Lines --------------------------------------------------------------
+  void MoveTo(int x, int y) { m_Current = QPoint(x, y); }
+  // From the current point to (x, y) with the selected pen, end pixel
+  // excluded; (x, y) becomes the current point.
+  void LineTo(int x, int y);
+  QPoint GetCurrentPosition() const { return m_Current; }
+
+  // --- Areas ----------------------------------------------------------------
+  // [left, right) x [top, bottom); nothing when empty or inverted.
+  void FillRect(int left, int top, int right, int bottom, const QBrush& brush);
+  void FillSolidRect(int x, int y, int cx, int cy, const QColor& color);
+  void Rectangle(int left, int top, int right, int bottom);
+  void SetPixel(int x, int y, const QColor& color);
+  // A one-pixel frame inside (x, y, cx, cy): top and left rows in topLeft,
+  // right and bottom rows in bottomRight.
+  void Draw3dRect(int x, int y, int cx, int cy, const QColor& topLeft, const QColor& bottomRight);
+
+  // --- Text -------------------------------------------------------------------
+  void TextOut(int x, int y, const QString& text);
+  // Width and height of text's cell in the selected font.
+  QSize GetTextExtent(const QString& text) const;
+
+private:
+  void RasterizeLine(const QPoint& a, const QPoint& b);
+  void ApplyPen();
+  void ApplyBackground();
+
+  QPainter& m_Painter;
+  QPen m_Pen;
+  QBrush m_Brush{Qt::white};
+  QFont m_Font;
+  QFontMetrics m_Metrics;
+  QColor m_BkColor{Qt::white};
+  BkMode m_BkMode = kOpaque;
+  QColor m_TextColor{Qt::black};
+  QPoint m_Current;
+  int m_nDeviceWidth = 0;
+  int m_nDeviceHeight = 0;
+  bool m_bPenApplied = false;
+  bool m_bBackgroundApplied = false;
+};
