@@ -13,6 +13,7 @@
 #include <QToolBar>
 #include <QUrl>
 
+#include "app/FrameInfo.h"
 #include "app/HelpBar.h"
 #include "app/QuorvaneApp.h"
 #include "app/WindowPlacement.h"
@@ -72,6 +73,31 @@ CMainFrame::CMainFrame()
   MapUpdate(ID_VIEW_TOOLBAR, [this](CCmdUI* ui) { OnUpdateViewBar(ui); });
   MapCommand(ID_VIEW_STATUS_BAR, [this] { OnViewBar(ID_VIEW_STATUS_BAR); });
   MapUpdate(ID_VIEW_STATUS_BAR, [this](CCmdUI* ui) { OnUpdateViewBar(ui); });
+  MapCommandRange(ID_SAMPLE_DISPLAY_SAMPLE, ID_SAMPLE_DISPLAY_TIME,
+                  [this](unsigned id) { SetSampleDisplay(CTimeRulerBar::FormatForCommand(id)); });
+  MapUpdateRange(ID_SAMPLE_DISPLAY_SAMPLE, ID_SAMPLE_DISPLAY_TIME, [this](CCmdUI* ui) {
+    ui->Enable();
+    ui->SetCheck(CTimeRulerBar::FormatForCommand(ui->m_nID) == m_nChildTimeFormat ? 1 : 0);
+  });
+  CTimeRulerBar::SetTimeFormatHost(this);
+}
+
+void CMainFrame::OnTimeFormatCommand(unsigned commandId)
+{
+  ExecuteCommand(commandId);
+}
+
+void CMainFrame::SetSampleDisplay(int format)
+{
+  if (format < 0 || format > 3)
+    return;
+  m_nChildTimeFormat = format;
+  // The time ruler, the selection and the position panes.
+  constexpr unsigned kTimeTexts = 0xD0;
+  if (CQuorvaneApp* app = App(); app && app->m_pDocTemplate)
+    for (CDocument* document : app->m_pDocTemplate->GetDocuments())
+      if (auto* target = dynamic_cast<CFrameInfoTarget*>(document))
+        target->UpdateFrameInfo(kTimeTexts);
 }
 
 void CMainFrame::LoadSettings()

@@ -25,13 +25,14 @@
 #include "app/MDIClientWnd.h"
 #include "app/MainFrameState.h"
 #include "app/framework/MDIFrameWnd.h"
+#include "doc/TimeRulerBar.h"
 
 class CDialogBar;
 class CHelpBar;
 class QStatusBar;
 class QToolBar;
 
-class CMainFrame : public CMDIFrameWnd, public CMainFrameState {
+class CMainFrame : public CMDIFrameWnd, public CMainFrameState, public CTimeFormatHost {
   Q_OBJECT
 
 public:
@@ -57,6 +58,15 @@ public:
   // Reads quorvane.cfg and resizes the recent-file list.
   void LoadSettings();
   bool SaveSettings() override;
+
+  // --- Time format ---------------------------------------------------------------
+  // ChildTimeFormat for every time ruler and status pane.
+  int GetChildTimeFormat() const override { return m_nChildTimeFormat; }
+  // The time ruler's menu: the same commands as Options > Sample display.
+  void OnTimeFormatCommand(unsigned commandId) override;
+  // ChildTimeFormat = format (0..3), then every document's time ruler and
+  // time panes are refreshed; the settings file is written later.
+  void SetSampleDisplay(int format);
 
   // --- Services for documents and tools ----------------------------------------
   void RedrawAllDocuments();

@@ -121,6 +121,7 @@ void CMainFrame::StopFrameThreads()
 
 CMainFrame::~CMainFrame()
 {
+  CTimeRulerBar::SetTimeFormatHost(nullptr);
   SaveSettings();
   StopFrameThreads();
   m_pClipboardWave.reset();

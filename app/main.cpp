@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/QuorvaneApp.h"
+#include "doc/DocumentTemplate.h"
 #include "platform/ProgramFolder.h"
 
 int main(int argc, char** argv)
@@ -14,7 +15,8 @@ int main(int argc, char** argv)
 
   int result = 1;
   {
-    CQuorvaneApp app(platform::ResolveProgramFolders(platform::GetExecutableFolder()), arguments);
+    CQuorvaneApp app(platform::ResolveProgramFolders(platform::GetExecutableFolder()), arguments,
+                     MakeDocumentTemplate);
     if (app.InitInstance()) {
       QApplication::exec();
       result = app.ExitInstance();

@@ -62,7 +62,7 @@ void CDocTemplate::InitialUpdateFrame(CMDIChildWnd* frame, CDocument* document, 
   frame->OnUpdateFrameTitle();
   if (!makeVisible)
     return;
-  frame->show();
+  frame->ActivateFrame();
   if (auto* main = qobject_cast<CMDIFrameWnd*>(AfxGetMainWnd()))
     main->MDIActivate(frame);
   (void)document;

@@ -187,12 +187,14 @@ unsigned CFrameWnd::TrackPopupMenu(unsigned resourceId, const QPoint& globalPosi
   if (Hook()) {
     UpdateMenu(menu);
     chosen = Hook()(*menu);
-  } else {
-    chosen = CommandOf(menu->exec(globalPosition));
+    delete menu;
+    if (chosen)
+      ExecuteCommand(chosen);
+    return chosen;
   }
+  // The chosen entry's action runs its command when it is triggered.
+  chosen = CommandOf(menu->exec(globalPosition));
   delete menu;
-  if (chosen)
-    ExecuteCommand(chosen);
   return chosen;
 }
 

@@ -31,6 +31,16 @@ void CMDIChildWnd::OnUpdateFrameTitle()
     setWindowTitle(QString::fromStdString(document->GetTitle()));
 }
 
+void CMDIChildWnd::ActivateFrame(int showCommand)
+{
+  if (showCommand == SW_SHOWMAXIMIZED)
+    showMaximized();
+  else if (showCommand == SW_SHOWMINIMIZED)
+    showMinimized();
+  else
+    show();
+}
+
 void CMDIChildWnd::DestroyFrame()
 {
   if (m_bDestroying)

@@ -24,11 +24,17 @@ public:
   ~CMDIChildWnd() override;
 
   CView* GetActiveView() const { return m_pView; }
-  void SetView(CView* view);
+  // Makes view the frame's contents; a frame with bars of its own puts
+  // them around it.
+  virtual void SetView(CView* view);
   CDocument* GetActiveDocument() const;
 
   // The title: the document's.
   virtual void OnUpdateFrameTitle();
+  // Shows the frame when it is first made visible: showCommand -1 is the
+  // default (the base shows it normally), else 1 normal, 2 minimized,
+  // 3 maximized.
+  virtual void ActivateFrame(int showCommand = -1);
   // Takes the frame out of the workspace and deletes it after the current
   // event.
   void DestroyFrame();
