@@ -16,6 +16,7 @@ namespace {
 void DropPlatformNoise(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
   if (message.contains(QLatin1String("propagateSizeHints")) ||
+      message.contains(QLatin1String("does not support raise()")) ||
       message.contains(QLatin1String("XDG_RUNTIME_DIR")))
     return;
   const QByteArray text = qFormatLogMessage(type, context, message).toLocal8Bit();
