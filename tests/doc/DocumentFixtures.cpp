@@ -77,8 +77,12 @@ void CDocumentApp::AnswerFileDialogs(std::vector<QString> paths, std::function<i
       dialog.reject();
       return dialog.result();
     }
+    // The name the dialog would give for its proposal (with its default
+    // suffix), or nothing when it proposes none.
     const QStringList proposed = files->selectedFiles();
-    m_Proposed.push_back(proposed.isEmpty() ? QString() : QFileInfo(proposed.front()).fileName());
+    m_Proposed.push_back(proposed.isEmpty() || QFileInfo(proposed.front()).isDir()
+                             ? QString()
+                             : QFileInfo(proposed.front()).fileName());
     m_Suffixes.push_back(files->defaultSuffix());
     if (m_Paths.empty()) {
       files->reject();
@@ -91,7 +95,7 @@ void CDocumentApp::AnswerFileDialogs(std::vector<QString> paths, std::function<i
       return files->result();
     }
     files->setDirectory(QFileInfo(path).absolutePath());
-    files->selectFile(QFileInfo(path).fileName());
+    files->selectFile(path);
     static_cast<QDialog*>(files)->accept();
     return files->result();
   });
