@@ -32,8 +32,9 @@ CProgressDlg::~CProgressDlg() = default;
 bool CProgressDlg::Create()
 {
   adjustSize();
-  PlaceOnParent();
   show();
+  // Placed once shown: the window system gives the size it really has.
+  PlaceOnParent();
   repaint();
   return true;
 }
