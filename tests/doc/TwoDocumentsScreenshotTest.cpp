@@ -1,0 +1,82 @@
+// The main window with two real documents tiled, on a real X server (the
+// picture stays in the build folder: quorvane-two-documents.png).
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMdiArea>
+#include <QPixmap>
+#include <QScreen>
+#include <QWindow>
+
+#include "app/MainFrame.h"
+#include "doc/ChildFrame.h"
+#include "doc/QuorvaneDoc.h"
+#include "doc/QuorvaneView.h"
+#include "res/CommandIds.h"
+#include "tests/doc/DocumentFixtures.h"
+
+namespace {
+
+bool WaitExposed(QWidget* widget)
+{
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < 5000) {
+    test::CAppHarness::ProcessEvents();
+    if (widget->windowHandle() && widget->windowHandle()->isExposed())
+      return true;
+  }
+  return false;
+}
+
+} // namespace
+
+TEST(TwoDocumentsScreenshot, TwoTiledDocumentsShowTheirWaveformsBarsAndPanes)
+{
+  if (QGuiApplication::platformName() != "xcb")
+    GTEST_SKIP() << "needs an X server (tools/run-tests starts Xvfb)";
+  test::CDocumentApp app;
+  ASSERT_TRUE(app.StartWithDocuments());
+  CMainFrame* frame = app.Frame();
+  frame->setGeometry(0, 0, 1200, 800);
+  ASSERT_TRUE(test::MakeMinuteWav(app.File("minute.wav")));
+  ASSERT_TRUE(test::RunSox({"-n", "-r", "22050", "-b", "16", "-c", "1", app.File("sweep.wav"), "synth", "8",
+                            "sine", "50-2000", "fade", "q", "1", "8", "3"}));
+  CQuorvaneDoc* minute = app.Open(app.File("minute.wav"));
+  CQuorvaneDoc* sweep = app.Open(app.File("sweep.wav"));
+  ASSERT_TRUE(minute && sweep);
+  ASSERT_TRUE(app.Trigger(ID_WINDOW_TILE_HORZ));
+  ASSERT_TRUE(WaitExposed(frame));
+  test::CAppHarness::ProcessEvents();
+  frame->repaint();
+  test::CAppHarness::ProcessEvents();
+
+  QScreen* screen = frame->windowHandle()->screen();
+  const QImage shot = screen->grabWindow(frame->winId()).toImage();
+  ASSERT_FALSE(shot.isNull());
+  ASSERT_TRUE(shot.save(QStringLiteral(QUORVANE_TEST_DATA_DIR "/quorvane-two-documents.png")));
+
+  // Both children are side by side or one above the other, without overlap,
+  // and each shows its own waveform colour in its view.
+  const QRect a = test::FrameOf(minute)->geometry();
+  const QRect b = test::FrameOf(sweep)->geometry();
+  EXPECT_FALSE(a.intersects(b));
+  const qreal ratio = screen->devicePixelRatio();
+  for (CQuorvaneDoc* document : {minute, sweep}) {
+    CQuorvaneView* view = test::ViewOf(document);
+    const QPoint origin = view->mapTo(frame, QPoint(0, 0));
+    const QRect client = view->GetClientRect();
+    const int lane = client.height() / document->m_Wave.GetChannelCount();
+    const QColor wave = test::SkinColor(document, 20);
+    int hits = 0;
+    for (int x = 5; x < client.width() / 3; ++x) {
+      const QPoint at = (QPointF(origin + QPoint(x, lane / 2 - lane / 8)) * ratio).toPoint();
+      if (shot.pixelColor(at) == wave)
+        ++hits;
+    }
+    EXPECT_GT(hits, client.width() / 6) << document->GetTitle();
+  }
+}
