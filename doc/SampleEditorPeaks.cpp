@@ -20,7 +20,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <numeric>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "doc/SampleEditor.h"
 #include "wave/Wave.h"
@@ -135,6 +138,38 @@ template <size_t... Is> constexpr auto MakeBuilders(std::index_sequence<Is...>)
 
 constexpr auto kBlockBuilders = MakeBuilders(std::make_index_sequence<CSampleEditor::kMaxLanes>());
 
+// A long sound's level-1 blocks are split among a few threads: the pass is
+// bound by memory bandwidth, which one core does not fill. Each thread
+// writes entries of its own; short sounds stay on the calling thread.
+constexpr int64_t kBlocksPerThread = 1 << 16; // 4 Mi frames at 64 per block
+constexpr unsigned kMostThreads = 4;
+
+void BuildBlocksInParallel(BlockBuilder build, const float* samples, int channels, int64_t blocks,
+                           int blockFrames, float* out)
+{
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const int64_t wanted = std::min<int64_t>({blocks / kBlocksPerThread, cores, kMostThreads});
+  if (wanted < 2) {
+    build(samples, blocks, blockFrames, out);
+    return;
+  }
+  const int64_t share = (blocks + wanted - 1) / wanted;
+  std::vector<std::thread> threads;
+  for (int64_t first = share; first < blocks; first += share) {
+    const int64_t count = std::min(share, blocks - first);
+    try {
+      threads.emplace_back(build, samples + first * blockFrames * channels, count, blockFrames,
+                           out + first * channels * 2);
+    } catch (const std::system_error&) {
+      // No thread to be had: this part is built here.
+      build(samples + first * blockFrames * channels, count, blockFrames, out + first * channels * 2);
+    }
+  }
+  build(samples, std::min(share, blocks), blockFrames, out);
+  for (std::thread& thread : threads)
+    thread.join();
+}
+
 // Grows or shrinks a cache to bytes; on failure the cache is freed.
 bool ResizeCache(float*& cache, int64_t& size, int64_t bytes)
 {
@@ -223,7 +258,8 @@ void CSampleEditor::UpdatePeakCache()
   const int64_t fullBlocks = frames / block1;
   const float* samples = m_pWave->m_pSamples;
   if (fullBlocks > 0)
-    kBlockBuilders[static_cast<size_t>(channels - 1)](samples, fullBlocks, block1, m_pPeak1);
+    BuildBlocksInParallel(kBlockBuilders[static_cast<size_t>(channels - 1)], samples, channels, fullBlocks,
+                          block1, m_pPeak1);
   for (int64_t e = fullBlocks; e < entries1; ++e) {
     // The last, partial block (or the empty entry after the last frame).
     const int64_t first = e * block1;

@@ -148,6 +148,43 @@ TEST_F(PeaksTest, CacheMatchesAPlainPassForOddShapes)
   }
 }
 
+TEST_F(PeaksTest, ALongSoundBuiltInPartsMatchesAPlainPassEverywhere)
+{
+  // Long enough to be split among threads where the machine has cores for
+  // them, with a partial last block; the entries at every part boundary
+  // are where a wrong split would show.
+  constexpr int kFrames = 64 * (3 << 16) + 37;
+  constexpr int kChannels = 1;
+  Make(kFrames, kChannels);
+  FillNoise(m_Wave, 77);
+  m_Editor.UpdatePeakCache();
+  const int64_t n1 = kFrames / 64 + 1;
+  ASSERT_EQ(m_Editor.GetPeak1EntryCount(), n1);
+  for (int64_t e = 0; e < n1; e += 1 + (e % 4093)) {
+    for (int c = 0; c < kChannels; ++c) {
+      const Pair want = Reference(m_Wave, c, e * 64, 64);
+      ASSERT_EQ(Level1(e, c).max, want.max) << "entry " << e << " channel " << c;
+      ASSERT_EQ(Level1(e, c).min, want.min) << "entry " << e << " channel " << c;
+    }
+  }
+  for (int64_t part = 1; part <= 4; ++part)
+    for (int64_t e : {part * n1 / 4 - 1, part * n1 / 4, n1 / part - 1, n1 / part})
+      for (int c = 0; c < kChannels; ++c) {
+        if (e < 0 || e >= n1)
+          continue;
+        const Pair want = Reference(m_Wave, c, e * 64, 64);
+        ASSERT_EQ(Level1(e, c).max, want.max) << "entry " << e << " channel " << c;
+        ASSERT_EQ(Level1(e, c).min, want.min) << "entry " << e << " channel " << c;
+      }
+  const int64_t n2 = m_Editor.GetPeak2EntryCount();
+  ASSERT_EQ(n2, n1 / 64 + 1);
+  for (int64_t e = 0; e < n2; e += 7)
+    for (int c = 0; c < kChannels; ++c) {
+      const Pair want = Reference(m_Wave, c, e * 4096, 4096);
+      ASSERT_EQ(Level2(e, c).max, want.max) << "level 2 entry " << e;
+    }
+}
+
 TEST_F(PeaksTest, ExactMultipleOf64HasAnEmptyLastEntry)
 {
   Make(64 * 3, 1);
