@@ -11,6 +11,7 @@
 #include <QPrinter>
 #include <QScrollBar>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 
 #include "app/MainFrame.h"
@@ -476,6 +477,12 @@ TEST_F(DocumentView, PrintingPutsTheLastPictureOnThePage)
   const std::vector<uint8_t> bytes = test::ReadFile(pdf.toStdString());
   ASSERT_GT(bytes.size(), 1000u);
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "%PDF");
+  // The print dialog and the preview run modally; cancelled, they print nothing.
+  std::filesystem::remove(pdf.toStdString());
+  ASSERT_TRUE(m_App.Trigger(ID_FILE_PRINT));
+  ASSERT_TRUE(m_App.Trigger(ID_FILE_PRINT_PREVIEW));
+  EXPECT_EQ(m_App.DialogCount(), 2);
+  EXPECT_FALSE(std::filesystem::exists(pdf.toStdString()));
 }
 
 } // namespace
