@@ -50,22 +50,12 @@ TEST(TwoDocumentsScreenshot, TwoTiledDocumentsShowTheirWaveformsBarsAndPanes)
   ASSERT_TRUE(minute && sweep);
   ASSERT_TRUE(app.Trigger(ID_WINDOW_TILE_HORZ));
   ASSERT_TRUE(WaitExposed(frame));
-  test::CAppHarness::ProcessEvents();
-  frame->repaint();
-  test::CAppHarness::ProcessEvents();
 
   QScreen* screen = frame->windowHandle()->screen();
-  const QImage shot = screen->grabWindow(frame->winId()).toImage();
-  ASSERT_FALSE(shot.isNull());
-  ASSERT_TRUE(shot.save(QStringLiteral(QUORVANE_TEST_DATA_DIR "/quorvane-two-documents.png")));
-
-  // Both children are side by side or one above the other, without overlap,
-  // and each shows its own waveform colour in its view.
-  const QRect a = test::FrameOf(minute)->geometry();
-  const QRect b = test::FrameOf(sweep)->geometry();
-  EXPECT_FALSE(a.intersects(b));
   const qreal ratio = screen->devicePixelRatio();
-  for (CQuorvaneDoc* document : {minute, sweep}) {
+  // Pixels of a document's waveform colour along a line through its first
+  // lane, in the first third of its view.
+  auto hitsOf = [&](const QImage& shot, CQuorvaneDoc* document) {
     CQuorvaneView* view = test::ViewOf(document);
     const QPoint origin = view->mapTo(frame, QPoint(0, 0));
     const QRect client = view->GetClientRect();
@@ -77,6 +67,30 @@ TEST(TwoDocumentsScreenshot, TwoTiledDocumentsShowTheirWaveformsBarsAndPanes)
       if (shot.pixelColor(at) == wave)
         ++hits;
     }
-    EXPECT_GT(hits, client.width() / 6) << document->GetTitle();
-  }
+    return hits;
+  };
+  auto drawn = [&](const QImage& shot) {
+    for (CQuorvaneDoc* document : {minute, sweep})
+      if (hitsOf(shot, document) <= test::ViewOf(document)->GetClientRect().width() / 6)
+        return false;
+    return true;
+  };
+  // The X server shows what was painted a little later on a busy machine.
+  QImage shot;
+  QElapsedTimer timer;
+  timer.start();
+  do {
+    frame->repaint();
+    test::CAppHarness::ProcessEvents();
+    shot = screen->grabWindow(frame->winId()).toImage();
+  } while (!drawn(shot) && timer.elapsed() < 5000);
+  ASSERT_FALSE(shot.isNull());
+  ASSERT_TRUE(shot.save(QStringLiteral(QUORVANE_TEST_DATA_DIR "/quorvane-two-documents.png")));
+
+  // Both children are side by side or one above the other, without overlap,
+  // and each shows its own waveform in its view.
+  EXPECT_FALSE(test::FrameOf(minute)->geometry().intersects(test::FrameOf(sweep)->geometry()));
+  for (CQuorvaneDoc* document : {minute, sweep})
+    EXPECT_GT(hitsOf(shot, document), test::ViewOf(document)->GetClientRect().width() / 6)
+        << document->GetTitle();
 }
