@@ -6,6 +6,23 @@
 
 #include "wave/Wave.h"
 
+namespace {
+
+// In every frame of a block that has just gained a last channel, moves
+// channels index .. channels - 2 up by one, leaving channel index as it
+// was. Returns how many channels moved.
+size_t ShiftChannelsUp(float* samples, int64_t frames, int channels, int index)
+{
+  const size_t moved = static_cast<size_t>(channels - 1 - index);
+  for (int64_t f = 0; f < frames; ++f) {
+    float* frame = samples + f * channels;
+    std::memmove(frame + index + 1, frame + index, moved * sizeof(float));
+  }
+  return moved;
+}
+
+}  // namespace
+
 bool CWave::RemoveChannel(int channel)
 {
   if (m_nChannels == 1 || channel < 0 || channel >= m_nChannels)
@@ -57,12 +74,9 @@ bool CWave::InsertChannel(int index)
   if (index < 0 || index >= m_nChannels || !AddChannel())
     return false;
   const int channels = m_nChannels;
-  const size_t moved = static_cast<size_t>(channels - 1 - index);
-  for (int64_t f = 0; f < m_nFrames; ++f) {
-    float* frame = m_pSamples + f * channels;
-    std::memmove(frame + index + 1, frame + index, moved * sizeof(float));
-    frame[index] = 0.0f;
-  }
+  const size_t moved = ShiftChannelsUp(m_pSamples, m_nFrames, channels, index);
+  for (int64_t f = 0; f < m_nFrames; ++f)
+    m_pSamples[f * channels + index] = 0.0f;
   const uint8_t added = m_ChannelEnable[channels - 1];
   std::memmove(m_ChannelEnable + index + 1, m_ChannelEnable + index, moved);
   m_ChannelEnable[index] = added;
@@ -91,11 +105,7 @@ bool CWave::DuplicateChannel(int index)
   if (index < 0 || index >= m_nChannels || !AddChannel())
     return false;
   const int channels = m_nChannels;
-  const size_t moved = static_cast<size_t>(channels - 1 - index);
-  for (int64_t f = 0; f < m_nFrames; ++f) {
-    float* frame = m_pSamples + f * channels;
-    std::memmove(frame + index + 1, frame + index, moved * sizeof(float));
-  }
+  ShiftChannelsUp(m_pSamples, m_nFrames, channels, index);
   if (m_Automation.IsActive())
     for (int k = channels - 1; k > index; --k)
       m_Automation.CopyChannel(k, k - 1);
