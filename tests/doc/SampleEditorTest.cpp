@@ -430,4 +430,4 @@ TEST_F(SampleEditorTest, ExtremeZoomInStaysInsideTheCoordinateRange)
   EXPECT_EQ(m_Editor.SampleToX(-int64_t{1} << 40), -CSampleEditor::kMaxCoordinate);
 }
 
-} // namespace
+}  // namespace
