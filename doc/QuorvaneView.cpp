@@ -319,7 +319,7 @@ void CQuorvaneView::OnChannelEdit(unsigned id)
     return;
 
   CWaitCursor wait;
-  document->SaveUndo(static_cast<int>(edit->nUndoKind));
+  const bool recorded = document->SaveUndo(static_cast<int>(edit->nUndoKind));
   bool done = false;
   {
     std::lock_guard lock(document->GetSampleLock());
@@ -341,7 +341,8 @@ void CQuorvaneView::OnChannelEdit(unsigned id)
   if (!done) {
     // The layout did not change (sixteen channels already, no memory): no
     // record, no History line, nothing modified.
-    document->m_UndoManager.RemoveLast();
+    if (recorded)
+      document->m_UndoManager.RemoveLast();
     return;
   }
   UpdateChannelBar();

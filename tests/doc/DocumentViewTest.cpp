@@ -444,6 +444,13 @@ TEST_F(DocumentView, AnInsertIntoSixteenChannelsChangesNothingAndSaysNothingHapp
   EXPECT_FALSE(document->IsModified());
   EXPECT_FALSE(document->m_UndoManager.CanUndo());
   EXPECT_NE(document->GetStatusText(), "Channel inserted");
+
+  // An earlier record stays when this one could not even be written.
+  ASSERT_TRUE(document->SaveUndo(CUndoManager::kMarkersOnly));
+  document->m_UndoManager.SetTempFolder(m_App.File("no-such-folder"));
+  ASSERT_TRUE(m_App.Trigger(ID_CHANNEL_INSERT));
+  EXPECT_TRUE(document->m_UndoManager.CanUndo());
+  EXPECT_EQ(document->m_UndoManager.GetTop()->nKind, CUndoManager::kMarkersOnly);
 }
 
 TEST(ViewPrinting, ThePictureFillsThePageWidthByAWholeFactor)
