@@ -26,6 +26,19 @@ const QColor kBarBackground(240, 248, 252);
 constexpr int kShareNumerator = 3;
 constexpr int kShareDenominator = 4;
 
+// A status pane as wide as its indicator text when there is room, narrower
+// (clipped) when the frame is: a status bar never stops a child window from
+// being made small or tiled beside others.
+class CStatusPane : public QLabel {
+public:
+  CStatusPane(QWidget* parent, int width) : QLabel(parent), m_nWidth(width) {}
+  QSize sizeHint() const override { return {m_nWidth, QLabel::sizeHint().height()}; }
+  QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+private:
+  int m_nWidth;
+};
+
 } // namespace
 
 CChildFrame::CChildFrame()
@@ -50,14 +63,16 @@ CChildFrame::CChildFrame()
   palette.setColor(QPalette::Window, kBarBackground);
   m_wndStatusBar->setPalette(palette);
   for (int i = 0; i < kPanes; ++i) {
-    auto* pane = new QLabel(m_wndStatusBar);
+    const int width =
+        i == 0 ? 0 : m_wndStatusBar->fontMetrics().horizontalAdvance(QString::fromLatin1(kIndicators[i])) + 8;
+    auto* pane = new CStatusPane(m_wndStatusBar, width);
     pane->setObjectName(QStringLiteral("Pane%1").arg(i));
     if (i == 0) {
+      pane->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
       m_wndStatusBar->addWidget(pane, 1);
     } else {
       pane->setFrameShape(QFrame::Panel);
       pane->setFrameShadow(QFrame::Sunken);
-      pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(QString::fromLatin1(kIndicators[i])) + 8);
       m_wndStatusBar->addPermanentWidget(pane);
     }
     m_Panes[static_cast<size_t>(i)] = pane;
