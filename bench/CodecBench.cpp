@@ -1,6 +1,8 @@
 // Sample codec throughput: CWave's block readers and writers for 8-, 16-
-// and 24-bit PCM against a plain conversion loop over the same bytes.
-// Prints samples per second for both and their ratio.
+// and 24-bit PCM against a plain loop that applies the same per-sample
+// conversion directly to the same bytes in memory, so the ratio shows what
+// the block structure and the stream cost. Prints samples per second for
+// both and their ratio (goal: at least 0.5).
 
 #include <algorithm>
 #include <chrono>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "platform/Endian.h"
+#include "wave/SampleCodec.h"
 #include "wave/Wave.h"
 
 namespace {
@@ -76,18 +79,20 @@ int main()
             wave.ReadPcm24(fp, CWave::kLittleEndian);
         },
         [&] {
+          using namespace samplecodec;
           const uint8_t* in = bytes.data();
           if (width == 1)
             for (int i = 0; i < kSamples; ++i)
-              floats[i] = (in[i] - 128) * (1.0f / 127.0f);
+              floats[i] = DecodeU8(in[i]);
           else if (width == 2)
             for (int i = 0; i < kSamples; ++i)
-              floats[i] = platform::LoadLE<int16_t>(in + 2 * i) * (1.0f / 32767.0f);
+              floats[i] = DecodeS16(platform::LoadLE<int16_t>(in + 2 * i));
           else
             for (int i = 0; i < kSamples; ++i)
-              floats[i] = static_cast<int32_t>((uint32_t{in[3 * i + 2]} << 24) | (uint32_t{in[3 * i + 1]} << 16) |
-                                               (uint32_t{in[3 * i]} << 8)) *
-                          (1.0f / 2147483648.0f);
+              floats[i] = static_cast<float>(static_cast<int32_t>((uint32_t{in[3 * i + 2]} << 24) |
+                                                                  (uint32_t{in[3 * i + 1]} << 16) |
+                                                                  (uint32_t{in[3 * i]} << 8)) *
+                                             kInv2p31);
           sink = floats[kSamples / 2];
         });
 
@@ -103,17 +108,18 @@ int main()
             wave.WritePcm24(fp, wave.m_pSamples, kFrames, CWave::kLittleEndian);
         },
         [&] {
+          using namespace samplecodec;
           uint8_t* out = bytes.data();
           const float* in = wave.m_pSamples;
           if (width == 1)
             for (int i = 0; i < kSamples; ++i)
-              out[i] = static_cast<uint8_t>(static_cast<int>(std::clamp(in[i], -1.0f, 1.0f) * 127.0f + 128.5f));
+              out[i] = EncodeU8(in[i]);
           else if (width == 2)
             for (int i = 0; i < kSamples; ++i)
-              platform::StoreLE(out + 2 * i, static_cast<int16_t>(std::clamp(in[i], -1.0f, 1.0f) * 32767.0f));
+              platform::StoreLE(out + 2 * i, EncodeS16(in[i]));
           else
             for (int i = 0; i < kSamples; ++i) {
-              const int32_t v = static_cast<int32_t>(std::clamp(in[i], -1.0f, 1.0f) * 2147483647.0);
+              const int32_t v = EncodeS32(in[i]);
               out[3 * i] = static_cast<uint8_t>(v >> 8);
               out[3 * i + 1] = static_cast<uint8_t>(v >> 16);
               out[3 * i + 2] = static_cast<uint8_t>(v >> 24);

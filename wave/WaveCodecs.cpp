@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/Endian.h"
 #include "wave/SampleCodec.h"
@@ -263,17 +264,25 @@ bool CWave::ReadPcm24(FILE* fp, int order)
 
 bool CWave::WritePcm24(FILE* fp, const float* samples, int64_t frames, int order) const
 {
-  const bool big = order == kBigEndian;
-  return WriteBlocks(fp, samples, frames, m_nChannels, 3, nullptr,
-                     [big](const float* in, uint8_t* out, size_t n) {
-                       for (size_t i = 0; i < n; ++i) {
-                         const uint32_t v = static_cast<uint32_t>(EncodeS32(in[i]));
-                         uint8_t* p = out + 3 * i;
-                         p[big ? 2 : 0] = static_cast<uint8_t>(v >> 8);
-                         p[1] = static_cast<uint8_t>(v >> 16);
-                         p[big ? 0 : 2] = static_cast<uint8_t>(v >> 24);
-                       }
-                     });
+  // The byte positions are constants in each loop, so the conversion has
+  // no per-sample branch.
+  auto encode = [](auto lowByte, const float* in, uint8_t* out, size_t n) {
+    constexpr size_t low = decltype(lowByte)::value;
+    for (size_t i = 0; i < n; ++i) {
+      const uint32_t v = static_cast<uint32_t>(EncodeS32(in[i]));
+      uint8_t* p = out + 3 * i;
+      p[low] = static_cast<uint8_t>(v >> 8);
+      p[1] = static_cast<uint8_t>(v >> 16);
+      p[2 - low] = static_cast<uint8_t>(v >> 24);
+    }
+  };
+  if (order == kBigEndian)
+    return WriteBlocks(fp, samples, frames, m_nChannels, 3, nullptr, [&](const float* in, uint8_t* out, size_t n) {
+      encode(std::integral_constant<size_t, 2>{}, in, out, n);
+    });
+  return WriteBlocks(fp, samples, frames, m_nChannels, 3, nullptr, [&](const float* in, uint8_t* out, size_t n) {
+    encode(std::integral_constant<size_t, 0>{}, in, out, n);
+  });
 }
 
 bool CWave::ReadPcm32(FILE* fp, int order)
