@@ -82,8 +82,13 @@ CQuorvaneApp::CQuorvaneApp(const platform::CProgramFolders& folders, std::vector
   platform::SetProgramFolders(folders);
   RegisterIcons();
 
+  // The commands that make documents need the document template.
+  MapCommand(ID_FILE_NEW, [this] { OnFileNew(); });
+  MapUpdate(ID_FILE_NEW, [this](CCmdUI* ui) { ui->Enable(m_pDocTemplate != nullptr); });
   MapCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
   MapUpdate(ID_FILE_OPEN, [this](CCmdUI* ui) { ui->Enable(m_pDocTemplate != nullptr); });
+  MapCommand(ID_FILE_IMPORT_BINARY, [this] { OnImportBinary(); });
+  MapUpdate(ID_FILE_IMPORT_BINARY, [this](CCmdUI* ui) { ui->Enable(m_pDocTemplate != nullptr); });
   MapCommand(ID_WINDOW_CLOSE_ALL, [this] { OnCloseAll(); });
   MapCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
 }

@@ -23,7 +23,9 @@
 #include "platform/ProgramFolder.h"
 
 class CDocTemplate;
+class CDocument;
 class CMainFrame;
+class CQuorvaneDoc;
 
 class CQuorvaneApp : public CWinApp {
 public:
@@ -40,6 +42,13 @@ public:
   int ExitInstance() override;
 
   CMainFrame* GetMainFrame() const;
+
+  // A new document holding a silent sound of this format, shown in its own
+  // window, untitled, not modified and without a path, for commands that
+  // fill it themselves (the recording stop, the pastes as new file). Null,
+  // with no document left, when the sound cannot be made (a format the
+  // container refuses, no memory); the caller reports it.
+  CQuorvaneDoc* NewDocument(int rate, int channels, int bits, int frames, int format);
 
   // Rebuilds the recent-file list with size entries (1..16), keeping its
   // files: the list is written to the profile and read back into the new
@@ -60,11 +69,17 @@ public:
   CDocTemplate* m_pDocTemplate = nullptr;
 
 protected:
+  void OnFileNew();
   void OnFileOpen();
+  void OnImportBinary();
   void OnCloseAll();
   void OnAppAbout();
 
 private:
+  // Gives a document made by the template its window, shows it, and makes
+  // it a new document (OnNewDocument). False, with the document closed,
+  // when there is no main window to hold it.
+  bool ShowNewDocument(CDocument* document);
   void OpenStartDocuments();
   void ReopenLastDocuments();
 

@@ -15,13 +15,12 @@
 // Thread: UI only.
 
 #include <QString>
+#include <memory>
 
+#include "app/BinaryFormatGroups.h"
 #include "app/framework/Dialog.h"
 
-class QButtonGroup;
-class QGroupBox;
 class QLineEdit;
-class QRadioButton;
 
 class CExportBinaryDlg : public CDialog {
   Q_OBJECT
@@ -30,17 +29,17 @@ public:
   static constexpr unsigned kTemplateId = 226;
   static constexpr unsigned kFileNameId = 1047;
   static constexpr unsigned kBrowseId = 1048;
-  static constexpr unsigned kSignedId = 1038;
-  static constexpr unsigned kUnsignedId = 1039;
-  static constexpr unsigned kLittleEndianId = 1040;
-  static constexpr unsigned kBigEndianId = 1041;
-  static constexpr unsigned k8BitsId = 1042;
-  static constexpr unsigned k24BitsId = 1043;
-  static constexpr unsigned k16BitsId = 1044;
-  static constexpr unsigned k32BitsPcmId = 1045;
-  static constexpr unsigned k32BitsFloatId = 1046;
-  static constexpr unsigned k64BitsPcmId = 1050;
-  static constexpr unsigned k64BitsFloatId = 1051;
+  static constexpr unsigned kSignedId = CBinaryFormatGroups::kSignedId;
+  static constexpr unsigned kUnsignedId = CBinaryFormatGroups::kUnsignedId;
+  static constexpr unsigned kLittleEndianId = CBinaryFormatGroups::kLittleEndianId;
+  static constexpr unsigned kBigEndianId = CBinaryFormatGroups::kBigEndianId;
+  static constexpr unsigned k8BitsId = CBinaryFormatGroups::k8BitsId;
+  static constexpr unsigned k24BitsId = CBinaryFormatGroups::k24BitsId;
+  static constexpr unsigned k16BitsId = CBinaryFormatGroups::k16BitsId;
+  static constexpr unsigned k32BitsPcmId = CBinaryFormatGroups::k32BitsPcmId;
+  static constexpr unsigned k32BitsFloatId = CBinaryFormatGroups::k32BitsFloatId;
+  static constexpr unsigned k64BitsPcmId = CBinaryFormatGroups::k64BitsPcmId;
+  static constexpr unsigned k64BitsFloatId = CBinaryFormatGroups::k64BitsFloatId;
 
   explicit CExportBinaryDlg(QWidget* parent = nullptr);
   ~CExportBinaryDlg() override;
@@ -56,23 +55,10 @@ protected:
   bool OnOK() override;
 
 private:
-  struct CFormatButton {
-    unsigned nId;
-    int nBits;
-    int nFormat;
-    bool bSign;
-    bool bByteOrder;
-  };
-  static const CFormatButton kFormats[];
-
-  QRadioButton* AddRadio(QWidget* parent, unsigned id, const QString& text);
-  void OnFormatButton(unsigned id);
-  void EnableGroups(bool sign, bool byteOrder);
   void OnBrowse();
 
   QLineEdit* m_pFileName;
-  QGroupBox* m_pSignGroup = nullptr;
-  QGroupBox* m_pOrderGroup = nullptr;
+  std::unique_ptr<CBinaryFormatGroups> m_pFormats;
   // The name Browse chose: its dialog asked about replacing it already.
   QString m_strConfirmed;
 };

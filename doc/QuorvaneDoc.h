@@ -27,6 +27,7 @@
 
 #include "app/FrameInfo.h"
 #include "app/LastOpened.h"
+#include "app/SoundDocument.h"
 #include "app/framework/Document.h"
 #include "doc/SampleEditor.h"
 #include "doc/UndoManager.h"
@@ -52,7 +53,10 @@ enum AudioFileType {
   kFileWavPack = 9,
 };
 
-class CQuorvaneDoc : public CDocument, public CLastOpenedState, public CFrameInfoTarget {
+class CQuorvaneDoc : public CDocument,
+                     public CLastOpenedState,
+                     public CFrameInfoTarget,
+                     public CSoundDocument {
 public:
   // What UpdateFrameInfo refreshes, in the order it does so.
   static constexpr unsigned kInfoBits = 0x001;
@@ -82,6 +86,11 @@ public:
   bool OnOpenDocument(const std::string& path) override;
   // Before the document closes: false keeps it open.
   bool SaveModified() override;
+
+  // The sound that File > New, the binary import and the other commands
+  // that make documents fill before the document shows.
+  CWave& GetSound() override { return m_Wave; }
+  CQuorvaneDoc* GetQuorvaneDoc() override { return this; }
 
   // --- Operations every command uses ---------------------------------------------
   // Pushes an undo record of kind 1..8 before the change it guards. A record

@@ -299,9 +299,10 @@ TEST_F(DocumentLoad, ANewDocumentIsNamedNewAndCannotBeReloaded)
   EXPECT_EQ(document->m_Wave.GetFrameCount(), static_cast<int>(before.size()));
 }
 
-TEST_F(DocumentLoad, FileNewStaysGreyedUntilItsDialogExists)
+TEST_F(DocumentLoad, FileNewAndTheBinaryImportAreEnabledWithTheDocumentTemplate)
 {
-  EXPECT_FALSE(m_App.IsEnabled(ID_FILE_NEW));
+  EXPECT_TRUE(m_App.IsEnabled(ID_FILE_NEW));
+  EXPECT_TRUE(m_App.IsEnabled(ID_FILE_IMPORT_BINARY));
 }
 
 } // namespace
