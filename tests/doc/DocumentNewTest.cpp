@@ -82,33 +82,16 @@ protected:
 
   // File > New: act sets the dialog's controls, then OK is pressed, and
   // Cancel after it when OK was refused. True when OK closed the dialog.
-  bool RunNew(const NewAction& act)
-  {
-    bool accepted = false;
-    m_App.OnDialog([&](QDialog& dialog) {
-      auto* box = qobject_cast<CNewAudioFileDlg*>(&dialog);
-      if (!box) {
-        dialog.reject();
-        return dialog.result();
-      }
-      if (act)
-        act(*box);
-      box->ClickOk();
-      accepted = box->result() == IDOK;
-      if (!accepted)
-        box->ClickCancel();
-      return box->result();
-    });
-    EXPECT_TRUE(m_App.Trigger(ID_FILE_NEW));
-    test::CAppHarness::ProcessEvents();
-    return accepted;
-  }
+  bool RunNew(const NewAction& act) { return RunDialog<CNewAudioFileDlg>(ID_FILE_NEW, act); }
   // The same for the binary import.
-  bool RunImport(const ImportAction& act)
+  bool RunImport(const ImportAction& act) { return RunDialog<CImportBinaryDlg>(ID_FILE_IMPORT_BINARY, act); }
+
+  template <typename Dialog, typename Action>
+  bool RunDialog(unsigned command, const Action& act)
   {
     bool accepted = false;
     m_App.OnDialog([&](QDialog& dialog) {
-      auto* box = qobject_cast<CImportBinaryDlg*>(&dialog);
+      auto* box = qobject_cast<Dialog*>(&dialog);
       if (!box) {
         dialog.reject();
         return dialog.result();
@@ -121,7 +104,7 @@ protected:
         box->ClickCancel();
       return box->result();
     });
-    EXPECT_TRUE(m_App.Trigger(ID_FILE_IMPORT_BINARY));
+    EXPECT_TRUE(m_App.Trigger(command));
     test::CAppHarness::ProcessEvents();
     return accepted;
   }
