@@ -15,18 +15,6 @@
 
 namespace {
 
-bool WaitExposed(QWidget* widget)
-{
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < 5000) {
-    test::CAppHarness::ProcessEvents();
-    if (widget->windowHandle() && widget->windowHandle()->isExposed())
-      return true;
-  }
-  return false;
-}
-
 bool HasColour(const QImage& image, QRect area, QColor colour, int tolerance)
 {
   area = area.intersected(image.rect());
@@ -51,7 +39,7 @@ TEST(Screenshot, TheWholeMainWindowOnARealXServer)
   ASSERT_TRUE(app.Start());
   CMainFrame* frame = app.Frame();
   frame->setGeometry(0, 0, 1100, 720);
-  ASSERT_TRUE(WaitExposed(frame));
+  ASSERT_TRUE(test::CAppHarness::WaitExposed(frame));
   test::CAppHarness::ProcessEvents();
   frame->repaint();
   test::CAppHarness::ProcessEvents();

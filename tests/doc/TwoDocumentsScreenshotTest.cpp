@@ -20,18 +20,6 @@
 
 namespace {
 
-bool WaitExposed(QWidget* widget)
-{
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < 5000) {
-    test::CAppHarness::ProcessEvents();
-    if (widget->windowHandle() && widget->windowHandle()->isExposed())
-      return true;
-  }
-  return false;
-}
-
 } // namespace
 
 TEST(TwoDocumentsScreenshot, TwoTiledDocumentsShowTheirWaveformsBarsAndPanes)
@@ -49,7 +37,7 @@ TEST(TwoDocumentsScreenshot, TwoTiledDocumentsShowTheirWaveformsBarsAndPanes)
   CQuorvaneDoc* sweep = app.Open(app.File("sweep.wav"));
   ASSERT_TRUE(minute && sweep);
   ASSERT_TRUE(app.Trigger(ID_WINDOW_TILE_HORZ));
-  ASSERT_TRUE(WaitExposed(frame));
+  ASSERT_TRUE(test::CAppHarness::WaitExposed(frame));
 
   QScreen* screen = frame->windowHandle()->screen();
   const qreal ratio = screen->devicePixelRatio();

@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QThread>
+#include <QWidget>
+#include <QWindow>
 
 #include "app/MainFrame.h"
 #include "app/framework/Dialog.h"
@@ -164,6 +167,18 @@ void CAppHarness::ProcessEvents()
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+}
+
+bool CAppHarness::WaitExposed(QWidget* widget)
+{
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < 5000) {
+    ProcessEvents();
+    if (widget->windowHandle() && widget->windowHandle()->isExposed())
+      return true;
+  }
+  return false;
 }
 
 } // namespace test

@@ -70,6 +70,9 @@ public:
 
   // Runs pending events, deferred deletions included.
   static void ProcessEvents();
+  // Processes events until the widget's window is exposed on the screen
+  // (at most 5 s); false when it never is.
+  static bool WaitExposed(QWidget* widget);
 
 private:
   void InstallHooks();
