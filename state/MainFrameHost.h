@@ -14,6 +14,7 @@
 #include "state/MainFrameState.h"
 
 class CMDIFrameWnd;
+class CTransportHost;
 class QString;
 
 class CMainFrameHost : public CMainFrameState {
@@ -27,4 +28,6 @@ public:
   virtual void UpdateFrameWindow() = 0;
   // Redraws the waveform of every open document.
   virtual void RedrawAllDocuments() = 0;
+  // The transport operations, or null while no audio output exists.
+  virtual CTransportHost* GetTransportHost() { return nullptr; }
 };
