@@ -62,7 +62,10 @@ CMainFrame::CMainFrame()
 {
   // Settings path, then the settings over the constructor's defaults.
   m_strCfgPath = platform::JoinPath(platform::GetProgramFolders().strSettings, "quorvane.cfg");
+  m_pAudioOutput = std::make_unique<CAudioOutput>(&CMainFrame::RenderCallback, this);
+  m_Transport.SetOutput(m_pAudioOutput.get());
   LoadSettings();
+  MapTransportCommands();
   // The sample clipboard shared by all documents.
   m_pClipboardWave = std::make_unique<CWave>();
   m_nIdleThreadState = 0;
@@ -102,14 +105,21 @@ void CMainFrame::SetSampleDisplay(int format)
 
 void CMainFrame::LoadSettings()
 {
+  if (m_pAudioOutput)
+    m_pAudioOutput->LoadSettings(m_strCfgPath);
   ReadSettingsFile(m_strCfgPath);
+  // The ASIO-style driver does not exist yet: the setting is kept, and
+  // playback stays on the wave-out driver.
+  if (m_pAudioOutput)
+    m_pAudioOutput->SelectDriver(m_bAsioDriver && m_pAudioOutput->GetAsioDriver());
   if (CQuorvaneApp* app = App())
     app->ResizeRecentFileList(m_nMRUCount);
 }
 
 bool CMainFrame::SaveSettings()
 {
-  return WriteSettingsFile(m_strCfgPath);
+  const bool output = !m_pAudioOutput || m_pAudioOutput->SaveSettings(m_strCfgPath);
+  return WriteSettingsFile(m_strCfgPath) && output;
 }
 
 bool CMainFrame::LoadFrame(unsigned resourceId)
@@ -183,6 +193,7 @@ int CMainFrame::OnCreate()
   LoadBarState();
 
   m_wndMDIClient.SubclassWindow(GetMdiArea());
+  StartFrameThread([this](std::stop_token stop) { IdleThreadProc(stop); });
   return 0;
 }
 

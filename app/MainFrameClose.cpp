@@ -123,6 +123,9 @@ CMainFrame::~CMainFrame()
 {
   CTimeRulerBar::SetTimeFormatHost(nullptr);
   SaveSettings();
+  // The output stops before anything its render routine reads goes.
+  if (m_pAudioOutput)
+    m_pAudioOutput->Stop();
   StopFrameThreads();
   m_pClipboardWave.reset();
   DeleteTempFiles();

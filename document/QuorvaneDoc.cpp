@@ -126,8 +126,8 @@ EditorRect CQuorvaneDoc::FirstViewRect() const
 
 bool CQuorvaneDoc::OnNewDocument()
 {
-  m_nPlayCursor = 0;
-  m_dPlayPosition = 0.0;
+  SetPlayCursor(0);
+  SetPlayPosition(0.0);
   m_Wave.SetFileName("new.wav");
   m_Wave.SetChannelEnable(0, 0);
   m_SampleEditor.UpdatePeakCache();
@@ -194,6 +194,14 @@ QString CQuorvaneDoc::GetStatusText() const
 {
   CChildFrame* frame = GetFirstChildFrame();
   return frame ? frame->GetPaneText(0) : QString();
+}
+
+void CQuorvaneDoc::OnTransportStopped()
+{
+  const int x = m_SampleEditor.SampleToX(m_SampleEditor.GetCursorPosition());
+  if (x < 0 || x > m_SampleEditor.m_nWidth) m_SampleEditor.CenterOnCursor();
+  RedrawAllViews();
+  UpdateFrameInfo(kInfoScrollBar);
 }
 
 void CQuorvaneDoc::RedrawAllViews()

@@ -16,8 +16,9 @@
 // over only when a reader succeeded; saving and the exports are in
 // QuorvaneDocSave.cpp.
 //
-// Thread: UI only, except the play position and play cursor (atomics that
-// the render routine uses).
+// Thread: UI only, except what CPlaybackDocument gives the render routine
+// (the sound under the sample-data lock, the play position and play
+// cursor, the editor's cursor and selection: atomics).
 
 #include <QString>
 #include <atomic>
@@ -27,6 +28,7 @@
 
 #include "document/SampleEditor.h"
 #include "document/UndoManager.h"
+#include "engine/PlaybackDocument.h"
 #include "framework/Document.h"
 #include "state/FrameInfo.h"
 #include "state/LastOpened.h"
@@ -56,7 +58,8 @@ enum AudioFileType {
 class CQuorvaneDoc : public CDocument,
                      public CLastOpenedState,
                      public CFrameInfoTarget,
-                     public CSoundDocument {
+                     public CSoundDocument,
+                     public CPlaybackDocument {
 public:
   // What UpdateFrameInfo refreshes, in the order it does so.
   static constexpr unsigned kInfoBits = 0x001;
@@ -107,10 +110,22 @@ public:
   // Refreshes the panes and bars the kInfo bits select, for every view.
   void UpdateFrameInfo(unsigned flags) override;
 
-  void SetPlayPosition(double frames) { m_dPlayPosition = frames; }
-  double GetPlayPosition() const { return m_dPlayPosition; }
-  void SetPlayCursor(int frame) { m_nPlayCursor = frame; }
-  int GetPlayCursor() const { return m_nPlayCursor; }
+  // --- What the render routine and the transport use (CPlaybackDocument) ---
+  // The play position (SetPlayPosition: a request the next rendered block
+  // starts from) and the play cursor are CPlaybackDocument's.
+  const CWave& GetPlaybackWave() const override { return m_Wave; }
+  int GetEditorCursor() const override { return m_SampleEditor.GetCursorPosition(); }
+  void SetEditorCursor(int frame) override { m_SampleEditor.SetCursorPosition(frame); }
+  int GetSelectionStart() const override { return m_SampleEditor.m_nSelStart; }
+  int GetSelectionStop() const override { return m_SampleEditor.m_nSelStop; }
+  void SetSelection(int start, int stop) override
+  {
+    m_SampleEditor.m_nSelStart = start;
+    m_SampleEditor.m_nSelStop = stop;
+  }
+  // The cursor is back at the play cursor: centre the view on it when it
+  // is out of sight, repaint, refresh the scroll bar.
+  void OnTransportStopped() override;
 
   // The main frame's sample-data lock (a lock of the document's own when
   // there is no main frame).
@@ -167,8 +182,6 @@ public:
   CSampleEditor m_SampleEditor;
   CWave m_Wave;
   CUndoManager m_UndoManager;
-  std::atomic<double> m_dPlayPosition{0.0};
-  std::atomic<int> m_nPlayCursor{0};
   int m_nPickedAutomationChannel = 0;
   int m_nPickedAutomationPoint = 0;
   int m_nPickedItem = 0;

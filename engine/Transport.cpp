@@ -46,7 +46,14 @@ void CTransport::Render(float** channelBuffers, int frames, int channels)
     std::memset(buffers[c], 0, sizeof(float) * static_cast<size_t>(frames));
     channelBuffers[c] = buffers[c];
   }
-  // Step 2.
+  // Step 2. Every use of the playing document is under the sample-data
+  // lock, tried and never waited for: a document closing takes the lock to
+  // stop being the playing one, and an edit holding it makes this block
+  // silent with the position kept (a pending seek is left for the next
+  // block).
+  if (!m_State.m_pPlayingDoc.load(std::memory_order_acquire)) return;
+  std::unique_lock<std::recursive_mutex> lock(m_State.m_csSampleData, std::try_to_lock);
+  if (!lock.owns_lock()) return;
   CPlaybackDocument* doc = m_State.m_pPlayingDoc.load(std::memory_order_acquire);
   if (!doc) return;
   // Step 3.
@@ -69,13 +76,8 @@ void CTransport::Render(float** channelBuffers, int frames, int channels)
   if (m_State.m_nFastMode.load(std::memory_order_relaxed) != 0) FastMode(*doc, frames);
 }
 
-bool CTransport::RenderDocument(CPlaybackDocument& doc, float* const* buffers, int frames, int channels)
+void CTransport::RenderDocument(CPlaybackDocument& doc, float* const* buffers, int frames, int channels)
 {
-  // An edit holding the lock makes this block silent; the position stays
-  // (a pending seek is left for the next block).
-  std::unique_lock<std::recursive_mutex> lock(m_State.m_csSampleData, std::try_to_lock);
-  if (!lock.owns_lock()) return false;
-
   const CWave& wave = doc.GetPlaybackWave();
   const float* data = wave.m_pSamples;
   const int sourceChannels = wave.GetChannelCount();
@@ -133,15 +135,12 @@ bool CTransport::RenderDocument(CPlaybackDocument& doc, float* const* buffers, i
       }
     }
   }
-  lock.unlock();
-
   doc.StoreBlockEnd(pos);
   if (pos >= 0.0) doc.SetEditorCursor(static_cast<int>(std::min(pos, 2147483647.0)));
   if (ended) {
     m_State.m_bPlaying.store(false, std::memory_order_release);
     m_State.m_bPlaybackEnded.store(true, std::memory_order_release);
   }
-  return true;
 }
 
 void CTransport::ProcessPlugins(float* const*, int, int) {}
@@ -152,10 +151,7 @@ void CTransport::FastMode(CPlaybackDocument& doc, int frames)
 {
   // A seek made during this block wins over the jump.
   if (doc.HasPositionRequest()) return;
-  std::unique_lock<std::recursive_mutex> lock(m_State.m_csSampleData, std::try_to_lock);
-  if (!lock.owns_lock()) return;
   const int64_t frameCount = doc.GetPlaybackWave().GetFrameCount();
-  lock.unlock();
 
   const int64_t jump = static_cast<int64_t>(m_State.m_nForwardRewindSpeed.load(std::memory_order_relaxed)) * frames;
   const double position = doc.GetPlayPosition();

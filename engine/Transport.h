@@ -64,13 +64,13 @@ private:
   // Opens the output and makes active the playing document; false (and the
   // transport stopped) when it did not open.
   bool StartOutput(CPlaybackDocument* active);
-  // Step 3: reads the document into the buffers; false when the lock was
-  // busy (the buffers stay silent).
-  bool RenderDocument(CPlaybackDocument& doc, float* const* buffers, int frames, int channels);
+  // Step 3, holding the lock: reads the document into the buffers.
+  void RenderDocument(CPlaybackDocument& doc, float* const* buffers, int frames, int channels);
   // Steps 4 and 5: the plug-in chain and the analysis bars have no place
   // yet; these calls keep the order of the steps.
   void ProcessPlugins(float* const* buffers, int frames, int channels);
   void FeedAnalyzers(float* const* buffers, int frames, int channels);
+  // Step 8, holding the lock.
   void FastMode(CPlaybackDocument& doc, int frames);
 
   CTransportState& m_State;
