@@ -178,9 +178,11 @@ void CTransport::FastMode(CPlaybackDocument& doc, int frames)
   m_State.m_bRedrawPending.store(true, std::memory_order_release);
 }
 
-bool CTransport::StartOutput(CPlaybackDocument* active)
+bool CTransport::StartOutput(CPlaybackDocument*)
 {
-  m_State.m_pPlayingDoc.store(active, std::memory_order_release);
+  // The flags are set before the device opens, so its first block already
+  // plays; a device that does not open leaves the transport stopped.
+  m_State.m_bPlaying = true;
   if (!m_pOutput || !m_pOutput->Start()) {
     m_State.m_bPlaying = false;
     m_State.m_nFastMode = 0;
@@ -192,7 +194,6 @@ bool CTransport::StartOutput(CPlaybackDocument* active)
 bool CTransport::Play(CPlaybackDocument* active)
 {
   if (!active) return false;
-  if (!StartOutput(active)) return false;
   double position = active->GetPlayCursor();
   const int start = active->GetSelectionStart();
   const int stop = active->GetSelectionStop();
@@ -200,19 +201,18 @@ bool CTransport::Play(CPlaybackDocument* active)
   active->SetPlayPosition(position);
   m_State.m_bPlayFromStart = false;
   m_State.m_nFastMode = 0;
-  m_State.m_bPlaying = true;
-  return true;
+  m_State.m_pPlayingDoc.store(active, std::memory_order_release);
+  return StartOutput(active);
 }
 
 bool CTransport::PlayFromStart(CPlaybackDocument* active)
 {
   if (!active) return false;
-  if (!StartOutput(active)) return false;
   active->SetPlayPosition(0.0);
   m_State.m_nFastMode = 0;
   m_State.m_bPlayFromStart = true;
-  m_State.m_bPlaying = true;
-  return true;
+  m_State.m_pPlayingDoc.store(active, std::memory_order_release);
+  return StartOutput(active);
 }
 
 void CTransport::Stop()

@@ -61,8 +61,8 @@ public:
   bool TakeRedrawRequest();
 
 private:
-  // Opens the output and makes active the playing document; false (and the
-  // transport stopped) when it did not open.
+  // Sets playing and opens the output; false (and the transport stopped)
+  // when it did not open.
   bool StartOutput(CPlaybackDocument* active);
   // Step 3, holding the lock: reads the document into the buffers.
   void RenderDocument(CPlaybackDocument& doc, float* const* buffers, int frames, int channels);

@@ -62,15 +62,18 @@ JackServer::~JackServer() { Terminate(); }
 bool JackServer::Start()
 {
   if (m_nPid > 0) return true;
-  m_nPid = Spawn({"jackd", "--no-realtime", "-n", m_strName, "-d", "dummy", "-r", "48000", "-p", "256"});
-  if (m_nPid <= 0) return false;
-  const pid_t waiter = Spawn({"jack_wait", "-s", m_strName, "-w", "-t", "10"});
-  const int status = waiter > 0 ? Reap(waiter) : -1;
-  if (waiter <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  // Servers starting at the same moment (other tests, other builds on the
+  // machine) can lose the race for JACK's shared registry: try again.
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    if (attempt > 0) usleep(static_cast<useconds_t>(200000 + 100000 * (getpid() % 7)));
+    m_nPid = Spawn({"jackd", "--no-realtime", "-n", m_strName, "-d", "dummy", "-r", "48000", "-p", "256"});
+    if (m_nPid <= 0) return false;
+    const pid_t waiter = Spawn({"jack_wait", "-s", m_strName, "-w", "-t", "10"});
+    const int status = waiter > 0 ? Reap(waiter) : -1;
+    if (waiter > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
     Terminate();
-    return false;
   }
-  return true;
+  return false;
 }
 
 void JackServer::End(int signal)
