@@ -57,7 +57,15 @@ JackServer::JackServer()
   m_strName = "quorvane-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
 }
 
-JackServer::~JackServer() { Terminate(); }
+JackServer::~JackServer()
+{
+  Terminate();
+  // A killed server leaves its entry in JACK's shared registry, which holds
+  // only a few servers; a server of the same name reclaims the entry, and
+  // ending it orderly frees it.
+  if (m_bKilled && Start())
+    Terminate();
+}
 
 bool JackServer::Start()
 {
@@ -84,7 +92,12 @@ void JackServer::End(int signal)
   m_nPid = -1;
 }
 
-void JackServer::Kill() { End(SIGKILL); }
+void JackServer::Kill()
+{
+  if (m_nPid > 0)
+    m_bKilled = true;
+  End(SIGKILL);
+}
 
 void JackServer::Terminate() { End(SIGTERM); }
 

@@ -20,7 +20,8 @@ public:
   // Starts the server and waits (at most 10 s) until it answers; false
   // when it did not come up.
   bool Start();
-  // Ends the server as a crash would (SIGKILL) and reaps it.
+  // Ends the server as a crash would (SIGKILL) and reaps it; the
+  // destructor then clears what it left in JACK's registry.
   void Kill();
   // Ends the server orderly (SIGTERM) and reaps it.
   void Terminate();
@@ -34,6 +35,7 @@ private:
 
   std::string m_strName;
   pid_t m_nPid = -1;
+  bool m_bKilled = false;
 };
 
 // Points libjack at the server tools/run-tests started (JACK_DEFAULT_SERVER),
