@@ -11,7 +11,7 @@ namespace loopnote {
 std::string NoteName(int note)
 {
   static constexpr const char* kPitchClasses[12] = {"C ", "C#", "D ", "D#", "E ", "F ",
-                                                   "F#", "G ", "G#", "A ", "A#", "B "};
+                                                    "F#", "G ", "G#", "A ", "A#", "B "};
   if (note < 0 || note >= kNamedNotes)
     return {};
   return std::string(kPitchClasses[note % 12]) + platform::FormatC("%d", note / 12 - 1);

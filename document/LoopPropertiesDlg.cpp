@@ -29,8 +29,9 @@ int ReadInt(const QLineEdit* edit)
 } // namespace
 
 CLoopPropertiesDlg::CLoopPropertiesDlg(QWidget* parent)
-    : CDialog(parent), m_pStart(new QLineEdit(this)), m_pEnd(new QLineEdit(this)), m_pRange(new QLineEdit(this)),
-      m_pNote(new QComboBox(this)), m_pNoteHex(new QLineEdit(this)), m_pTypes{},
+    : CDialog(parent), m_pStart(new QLineEdit(this)), m_pEnd(new QLineEdit(this)),
+      m_pRange(new QLineEdit(this)), m_pNote(new QComboBox(this)),
+      m_pNoteHex(new QLineEdit(this)), m_pTypes{},
       m_pInfinite(new QRadioButton(QStringLiteral("Inifinite"), this)),
       m_pCount(new QRadioButton(QStringLiteral("Count"), this)), m_pCountEdit(new QLineEdit(this))
 {
@@ -47,7 +48,8 @@ CLoopPropertiesDlg::CLoopPropertiesDlg(QWidget* parent)
 
   auto* general = new QGroupBox(QStringLiteral("General"), this);
   auto* generalGrid = new QGridLayout(general);
-  const std::pair<const char*, QLineEdit*> rows[] = {{"Start", m_pStart}, {"End", m_pEnd}, {"Range", m_pRange}};
+  const std::pair<const char*, QLineEdit*> rows[] = {
+      {"Start", m_pStart}, {"End", m_pEnd}, {"Range", m_pRange}};
   int row = 0;
   for (const auto& [label, edit] : rows) {
     edit->setParent(general);

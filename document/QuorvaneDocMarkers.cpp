@@ -74,7 +74,8 @@ void CQuorvaneDoc::MapMarkerCommands()
 
   MapCommandRange(ID_AUTOMATION_CREATE, ID_AUTOMATION_REVERSE, [this](unsigned id) { OnAutomation(id); });
   MapUpdateRange(ID_AUTOMATION_CREATE, ID_AUTOMATION_REVERSE, [this](CCmdUI* ui) { OnUpdateAutomation(ui); });
-  MapCommandRange(ID_AUTOM_POINT_DELETE, ID_AUTOM_POINT_RESET, [this](unsigned id) { OnAutomationPoint(id); });
+  MapCommandRange(ID_AUTOM_POINT_DELETE, ID_AUTOM_POINT_RESET,
+                  [this](unsigned id) { OnAutomationPoint(id); });
 }
 
 void CQuorvaneDoc::ResetPicked()
@@ -221,8 +222,8 @@ void CQuorvaneDoc::OnPasteAndMixAtMarker()
   // Refused before any record: a mix that cannot happen leaves no trace.
   if (!clipboard || clipboard->GetFrameCount() < 1 || clipboardChannels != m_Wave.GetChannelCount() ||
       m_Wave.m_Markers.GetCount() == 0) {
-    AfxMessageBox(QString::fromStdString(
-                      platform::FormatC("Clipboard channel number:%d\nUnable to paste data", clipboardChannels)),
+    AfxMessageBox(QString::fromStdString(platform::FormatC(
+                      "Clipboard channel number:%d\nUnable to paste data", clipboardChannels)),
                   MB_OK);
     return;
   }
@@ -235,13 +236,14 @@ void CQuorvaneDoc::OnPasteAndMixAtMarker()
   }
   if (!mixed) {
     // A paste ran out of memory part way: the record restores the sound.
-    AfxMessageBox(QString::fromStdString(
-                      platform::FormatC("Clipboard channel number:%d\nUnable to paste data", clipboardChannels)),
+    AfxMessageBox(QString::fromStdString(platform::FormatC(
+                      "Clipboard channel number:%d\nUnable to paste data", clipboardChannels)),
                   MB_OK);
   }
   const int cursor = m_SampleEditor.GetCursorPosition();
   const int last = std::max(m_Wave.GetFrameCount() - 1, 0);
-  const int after = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(cursor) + clipboard->GetFrameCount(), last));
+  const int after =
+      static_cast<int>(std::min<int64_t>(static_cast<int64_t>(cursor) + clipboard->GetFrameCount(), last));
   if (mixed) {
     m_SampleEditor.m_nSelStart = cursor;
     m_SampleEditor.m_nSelStop = after;

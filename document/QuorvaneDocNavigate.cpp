@@ -21,7 +21,8 @@ namespace {
 
 // The navigation commands refresh the scroll bar, the time ruler and the
 // zoom pane.
-constexpr unsigned kNavigateInfo = CQuorvaneDoc::kInfoScrollBar | CQuorvaneDoc::kInfoTimeRuler | CQuorvaneDoc::kInfoZoom;
+constexpr unsigned kNavigateInfo =
+    CQuorvaneDoc::kInfoScrollBar | CQuorvaneDoc::kInfoTimeRuler | CQuorvaneDoc::kInfoZoom;
 constexpr unsigned kSelectInfo = CQuorvaneDoc::kInfoSelection | CQuorvaneDoc::kInfoTimeRuler;
 constexpr unsigned kExtendInfo = CQuorvaneDoc::kInfoSelection | CQuorvaneDoc::kInfoPosition;
 

@@ -59,7 +59,8 @@ struct MarkerState {
       for (int c = 0; c < a.GetChannelCount(); ++c) {
         s.envelope.emplace_back();
         for (int p = 0; p < a.GetPointCount(c); ++p)
-          s.envelope.back().emplace_back(a.GetPointPosition(p, c), a.GetPointValue(p, c), a.GetPointCurve(p, c));
+          s.envelope.back().emplace_back(a.GetPointPosition(p, c), a.GetPointValue(p, c),
+                                         a.GetPointCurve(p, c));
       }
     s.frames = wave.GetFrameCount();
     s.sampleBits.resize(static_cast<size_t>(wave.GetSampleCount()));
@@ -92,7 +93,8 @@ std::vector<int> CuePositions(const std::string& info)
 std::vector<std::vector<int>> LoopLines(const std::string& info)
 {
   std::vector<std::vector<int>> loops;
-  const std::regex loop(R"(Type :\s*(\d+)\s+Start :\s*(\d+)\s+End :\s*(\d+)\s+Fraction :\s*\d+\s+Count :\s*(\d+))");
+  const std::regex loop(
+      R"(Type :\s*(\d+)\s+Start :\s*(\d+)\s+End :\s*(\d+)\s+Fraction :\s*\d+\s+Count :\s*(\d+))");
   for (auto it = std::sregex_iterator(info.begin(), info.end(), loop); it != std::sregex_iterator(); ++it)
     loops.push_back({std::stoi((*it)[2]), std::stoi((*it)[3]), std::stoi((*it)[1]), std::stoi((*it)[4])});
   return loops;

@@ -56,8 +56,12 @@ struct Positions {
 
   static Positions Of(const CQuorvaneDoc& d)
   {
-    return {d.m_SampleEditor.m_nSelStart, d.m_SampleEditor.m_nSelStop, d.m_SampleEditor.GetCursorPosition(),
-            d.GetPlayCursor(),            d.GetPlayPosition(),          d.m_SampleEditor.m_nFirstFrame};
+    return {d.m_SampleEditor.m_nSelStart,
+            d.m_SampleEditor.m_nSelStop,
+            d.m_SampleEditor.GetCursorPosition(),
+            d.GetPlayCursor(),
+            d.GetPlayPosition(),
+            d.m_SampleEditor.m_nFirstFrame};
   }
   void ApplyTo(CQuorvaneDoc& d) const
   {
@@ -95,9 +99,9 @@ protected:
   test::CDocumentApp m_App;
 };
 
-constexpr unsigned kTransportIds[] = {ID_TRANSPORT_PLAY,  ID_TRANSPORT_PLAY_STOP, ID_TRANSPORT_STOP,
-                                      ID_TRANSPORT_PLAY_FROM_START, ID_TRANSPORT_PAUSE, ID_TRANSPORT_REWIND,
-                                      ID_TRANSPORT_FAST_FORWARD};
+constexpr unsigned kTransportIds[] = {
+    ID_TRANSPORT_PLAY,  ID_TRANSPORT_PLAY_STOP, ID_TRANSPORT_STOP,        ID_TRANSPORT_PLAY_FROM_START,
+    ID_TRANSPORT_PAUSE, ID_TRANSPORT_REWIND,    ID_TRANSPORT_FAST_FORWARD};
 
 TEST_F(DocumentNavigate, TransportIsDisabledWithoutAHost)
 {
@@ -133,8 +137,8 @@ TEST_F(DocumentNavigate, TransportCommandsReachTheHost)
   for (unsigned id : {ID_TRANSPORT_PLAY, ID_TRANSPORT_STOP, ID_TRANSPORT_PLAY_FROM_START, ID_TRANSPORT_PAUSE,
                       ID_TRANSPORT_REWIND, ID_TRANSPORT_FAST_FORWARD})
     EXPECT_TRUE(m_App.Trigger(id)) << id;
-  const std::vector<std::string> expected = {"Play", "Stop", "Play", "Stop", "PlayFromStart",
-                                             "Pause", "Rewind", "FastForward"};
+  const std::vector<std::string> expected = {"Play",          "Stop",  "Play",   "Stop",
+                                             "PlayFromStart", "Pause", "Rewind", "FastForward"};
   EXPECT_EQ(transport.m_Calls, expected);
   d->SetTransportHost(nullptr);
 }
@@ -157,7 +161,14 @@ TEST_F(DocumentNavigate, JumpsSetAllThreePositionsAndStepsLeaveThePlayPosition)
       {"Home, start above stop", ID_NAV_HOME, {400, 100, 250, 7, 333.0, 0}, 400, 100, 100, 100, 100.0},
       {"Home, empty", ID_NAV_HOME, {300, 300, 300, 7, 333.0, 0}, 0, 0, 0, 0, 0.0},
       {"End, selection", ID_NAV_END, {100, 400, 250, 7, 333.0, 0}, 100, 400, 400, 400, 400.0},
-      {"End, empty: the play position stays", ID_NAV_END, {300, 300, 300, 7, 333.0, 0}, 999, 999, 999, 999, 333.0},
+      {"End, empty: the play position stays",
+       ID_NAV_END,
+       {300, 300, 300, 7, 333.0, 0},
+       999,
+       999,
+       999,
+       999,
+       333.0},
       {"Left", ID_NAV_LEFT, {300, 300, 300, 7, 333.0, 0}, 299, 299, 299, 299, 333.0},
       {"Right", ID_NAV_RIGHT, {100, 400, 300, 7, 333.0, 0}, 100, 400, 301, 301, 333.0},
       {"Page up", ID_NAV_PAGE_UP, {300, 300, 300, 7, 333.0, 0}, 280, 280, 280, 280, 333.0},
@@ -235,8 +246,9 @@ TEST_F(DocumentNavigate, NoPositionGoesBelowZeroOnASoundWithoutFrames)
   CQuorvaneDoc* d = New(0);
   ASSERT_TRUE(d);
   ASSERT_EQ(d->m_Wave.GetFrameCount(), 0);
-  for (unsigned id : {ID_NAV_END, ID_SELECT_TO_END, ID_NAV_GO_TO_END, ID_SELECT_ALL, ID_SELECT_TO_HOME,
-                      ID_SELECT_MULT, ID_SELECT_DIVIDE, ID_SELECT_EXTEND_RIGHT, ID_NAV_PAGE_DOWN, ID_NAV_RIGHT}) {
+  for (unsigned id :
+       {ID_NAV_END, ID_SELECT_TO_END, ID_NAV_GO_TO_END, ID_SELECT_ALL, ID_SELECT_TO_HOME, ID_SELECT_MULT,
+        ID_SELECT_DIVIDE, ID_SELECT_EXTEND_RIGHT, ID_NAV_PAGE_DOWN, ID_NAV_RIGHT}) {
     ASSERT_TRUE(m_App.Trigger(id)) << id;
     EXPECT_EQ(Positions::Of(*d), (Positions{0, 0, 0, 0, 0.0, 0})) << id;
   }
@@ -257,7 +269,8 @@ TEST_F(DocumentNavigate, SetSelectionRangeOrdersAndLimitsTheValues)
     const char* stop;
     int selStart, selStop;
   };
-  for (const Case& c : {Case{"50", "20", 20, 50}, Case{"5000", "7000", 999, 999}, Case{"10", "999", 10, 999}}) {
+  for (const Case& c :
+       {Case{"50", "20", 20, 50}, Case{"5000", "7000", 999, 999}, Case{"10", "999", 10, 999}}) {
     SCOPED_TRACE(c.start);
     m_App.OnDialog([&](QDialog& dialog) {
       auto* range = qobject_cast<CSetSelectionRangeDlg*>(&dialog);

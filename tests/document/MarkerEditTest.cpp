@@ -56,10 +56,7 @@ protected:
     EXPECT_EQ(predicted, applied) << "kind " << kind;
     return applied;
   }
-  void Envelope()
-  {
-    ASSERT_TRUE(Edit(kVolumeCreate));
-  }
+  void Envelope() { ASSERT_TRUE(Edit(kVolumeCreate)); }
 
   CWave m_Wave;
   CMarkerEditPlace m_Place;
@@ -243,20 +240,19 @@ TEST_P(MarkerEditPointTest, PickedPointEdits)
   EXPECT_EQ(after[static_cast<size_t>(c.point)], c.after);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, MarkerEditPointTest,
-    testing::Values(PointCase{kVolumePointDelete, 1, 1, true, {}},
-                    PointCase{kVolumePointDelete, 0, 1, false, {}}, // the ends stay
-                    PointCase{kVolumePointDelete, 3, 1, false, {}},
-                    PointCase{kVolumePointDelete, 4, 1, false, {}}, // no such point
-                    PointCase{kVolumePointReset, 0, 1, true, {0, 0.5f, 0}},
-                    PointCase{kVolumePointReset, 1, 1, false, {}}, // already at unity
-                    PointCase{kVolumePointHold, 1, 1, true, {250, 0.5f, 2}},
-                    PointCase{kVolumePointSmooth, 2, 1, true, {750, 0.5f, 1}},
-                    PointCase{kVolumePointCurve, 0, 1, true, {0, 0.0f, 3}},
-                    PointCase{kVolumePointLinear, 1, 1, false, {}}, // already linear
-                    PointCase{kVolumePointHold, 1, 2, false, {}},   // no such channel
-                    PointCase{kVolumePointHold, -1, -1, false, {}}));
+INSTANTIATE_TEST_SUITE_P(Kinds, MarkerEditPointTest,
+                         testing::Values(PointCase{kVolumePointDelete, 1, 1, true, {}},
+                                         PointCase{kVolumePointDelete, 0, 1, false, {}}, // the ends stay
+                                         PointCase{kVolumePointDelete, 3, 1, false, {}},
+                                         PointCase{kVolumePointDelete, 4, 1, false, {}}, // no such point
+                                         PointCase{kVolumePointReset, 0, 1, true, {0, 0.5f, 0}},
+                                         PointCase{kVolumePointReset, 1, 1, false, {}}, // already at unity
+                                         PointCase{kVolumePointHold, 1, 1, true, {250, 0.5f, 2}},
+                                         PointCase{kVolumePointSmooth, 2, 1, true, {750, 0.5f, 1}},
+                                         PointCase{kVolumePointCurve, 0, 1, true, {0, 0.0f, 3}},
+                                         PointCase{kVolumePointLinear, 1, 1, false, {}}, // already linear
+                                         PointCase{kVolumePointHold, 1, 2, false, {}},   // no such channel
+                                         PointCase{kVolumePointHold, -1, -1, false, {}}));
 
 TEST_F(MarkerEditTest, CloneCopiesThePickedChannelToTheOthers)
 {
@@ -301,9 +297,9 @@ TEST(LoopNoteTest, HexReadsAsTheCLibraryDoes)
     const char* text;
     long long value;
   };
-  for (const Case& c : {Case{"FF", 255}, Case{"ff", 255}, Case{"100", 256}, Case{" 3c", 60}, Case{"0x10", 16},
-                        Case{"-1", -1}, Case{"zz", 0}, Case{"", 0}, Case{"7fz", 127},
-                        Case{"FFFFFFFFFFFFFFFFFF", 2147483647}})
+  for (const Case& c :
+       {Case{"FF", 255}, Case{"ff", 255}, Case{"100", 256}, Case{" 3c", 60}, Case{"0x10", 16}, Case{"-1", -1},
+        Case{"zz", 0}, Case{"", 0}, Case{"7fz", 127}, Case{"FFFFFFFFFFFFFFFFFF", 2147483647}})
     EXPECT_EQ(loopnote::ParseHex(c.text), c.value) << c.text;
 }
 
