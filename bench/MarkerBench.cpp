@@ -159,12 +159,23 @@ int main(int argc, char** argv)
     const double loadPlain = LoadMs(plainPath);
     const double drawPlain = RedrawMs(wave);
     AddMarkersAndEnvelope(wave);
+    // Where the redraw's time goes: the markers alone, the envelope alone.
+    CVolumeAutomation envelope;
+    wave.m_Automation.Swap(envelope);
+    const double drawMarkersOnly = RedrawMs(wave);
+    wave.m_Automation.Swap(envelope);
+    CMarkerList markers;
+    wave.m_Markers.Swap(markers);
+    const double drawEnvelopeOnly = RedrawMs(wave);
+    wave.m_Markers.Swap(markers);
     const double saveMarked = SaveMs(wave, markedPath);
     const double loadMarked = LoadMs(markedPath);
     const double drawMarked = RedrawMs(wave);
     Report("save, 10000 markers + 1000 points/channel", savePlain, saveMarked, 1.05);
     Report("load, 10000 markers + 1000 points/channel", loadPlain, loadMarked, 1.05);
     Report("zoomed-out redraw, markers and envelope", drawPlain, drawMarked, 1.5);
+    Report("  of which the 10000 markers alone", drawPlain, drawMarkersOnly, 1.5);
+    Report("  of which the envelope alone", drawPlain, drawEnvelopeOnly, 1.5);
     std::filesystem::remove(plainPath);
     std::filesystem::remove(markedPath);
   }
