@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <string>
@@ -99,6 +101,15 @@ protected:
   test::CDocumentApp m_App;
 };
 
+// QTest has no text for the media keys: they are sent as key events.
+void MediaKey(QWidget* view, int key)
+{
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(view, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+  QApplication::sendEvent(view, &release);
+}
+
 constexpr unsigned kTransportIds[] = {
     ID_TRANSPORT_PLAY,  ID_TRANSPORT_PLAY_STOP, ID_TRANSPORT_STOP,        ID_TRANSPORT_PLAY_FROM_START,
     ID_TRANSPORT_PAUSE, ID_TRANSPORT_REWIND,    ID_TRANSPORT_FAST_FORWARD};
@@ -140,7 +151,29 @@ TEST_F(DocumentNavigate, TransportCommandsReachTheHost)
   const std::vector<std::string> expected = {"Play",          "Stop",  "Play",   "Stop",
                                              "PlayFromStart", "Pause", "Rewind", "FastForward"};
   EXPECT_EQ(transport.m_Calls, expected);
+
+  // The media keys reach the same commands through the view.
+  transport.m_Calls.clear();
+  transport.m_bPlaying = false;
+  MediaKey(test::ViewOf(d), Qt::Key_MediaTogglePlayPause);
+  test::CAppHarness::ProcessEvents();
+  MediaKey(test::ViewOf(d), Qt::Key_MediaStop);
+  test::CAppHarness::ProcessEvents();
+  EXPECT_EQ(transport.m_Calls, (std::vector<std::string>{"Play", "Stop"}));
+  d->m_SampleEditor.m_nSelStart = d->m_SampleEditor.m_nSelStop = 500;
+  d->m_SampleEditor.SetCursorPosition(500);
+  MediaKey(test::ViewOf(d), Qt::Key_MediaNext);
+  test::CAppHarness::ProcessEvents();
+  EXPECT_EQ(d->m_SampleEditor.GetCursorPosition(), 999);
+  MediaKey(test::ViewOf(d), Qt::Key_MediaPrevious);
+  test::CAppHarness::ProcessEvents();
+  EXPECT_EQ(d->m_SampleEditor.GetCursorPosition(), 0);
+
+  // Without a host the media keys are refused like every transport command.
   d->SetTransportHost(nullptr);
+  MediaKey(test::ViewOf(d), Qt::Key_MediaTogglePlayPause);
+  test::CAppHarness::ProcessEvents();
+  EXPECT_EQ(transport.m_Calls.size(), 2u);
 }
 
 struct NavigateCase {
