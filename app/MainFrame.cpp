@@ -65,7 +65,6 @@ CMainFrame::CMainFrame()
   m_pAudioOutput = std::make_unique<CAudioOutput>(&CMainFrame::RenderCallback, this);
   m_Transport.SetOutput(m_pAudioOutput.get());
   LoadSettings();
-  MapTransportCommands();
   // The sample clipboard shared by all documents.
   m_pClipboardWave = std::make_unique<CWave>();
   m_nIdleThreadState = 0;

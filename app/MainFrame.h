@@ -153,7 +153,6 @@ private:
   void OnViewBar(unsigned commandId);
   void OnUpdateViewBar(CCmdUI* pCmdUI);
   void StopFrameThreads();
-  void MapTransportCommands();
   // The message of a transport operation whose output did not open.
   void ReportStartFailure();
 

@@ -1,6 +1,7 @@
 // The main frame's side of playback: the render callback it hands the
 // output manager, the transport operations on the active document with
-// their messages, the transport commands, and the idle thread.
+// their messages (the document's transport commands reach them through
+// CTransportHost), and the idle thread.
 
 #include <QMetaObject>
 #include <QString>
@@ -11,7 +12,6 @@
 #include "document/QuorvaneDoc.h"
 #include "framework/MessageBox.h"
 #include "platform/ThreadPriority.h"
-#include "res/CommandIds.h"
 
 bool CMainFrame::RenderCallback(void* context, float** channelBuffers, int* frames, int* channels)
 {
@@ -74,28 +74,6 @@ bool CMainFrame::CheckAudioDevice()
   AfxMessageBox(QStringLiteral("Audio driver out lost\n") +
                 QString::fromStdString(m_pAudioOutput->GetLastError()));
   return true;
-}
-
-void CMainFrame::MapTransportCommands()
-{
-  MapCommand(ID_TRANSPORT_PLAY, [this] { Play(); });
-  MapCommand(ID_TRANSPORT_PLAY_STOP, [this] {
-    if (IsPlaying())
-      Stop();
-    else
-      Play();
-  });
-  MapCommand(ID_TRANSPORT_STOP, [this] { Stop(); });
-  MapCommand(ID_TRANSPORT_PLAY_FROM_START, [this] { PlayFromStart(); });
-  MapCommand(ID_TRANSPORT_PAUSE, [this] { Pause(); });
-  MapCommand(ID_TRANSPORT_REWIND, [this] { Rewind(); });
-  MapCommand(ID_TRANSPORT_FAST_FORWARD, [this] { FastForward(); });
-  // Playing needs a document; Play shows pressed while playing.
-  MapUpdateRange(ID_TRANSPORT_PLAY, ID_TRANSPORT_FAST_FORWARD, [this](CCmdUI* ui) {
-    ui->Enable(m_pActiveDoc != nullptr);
-    if (ui->m_nID == ID_TRANSPORT_PLAY)
-      ui->SetCheck(IsPlaying() ? 1 : 0);
-  });
 }
 
 void CMainFrame::IdleThreadProc(std::stop_token stop)
