@@ -217,21 +217,28 @@ bool CTransport::PlayFromStart(CPlaybackDocument* active)
 
 void CTransport::Stop()
 {
-  m_State.m_bPlaying = false;
-  m_State.m_nFastMode = 0;
-  CPlaybackDocument* doc = m_State.m_pPlayingDoc.load();
-  if (!doc) return;
-  doc->SetEditorCursor(doc->GetPlayCursor());
-  doc->OnTransportStopped();
+  CPlaybackDocument* doc = nullptr;
+  {
+    // Under the lock, so a block in flight cannot move the cursor again
+    // after it went back to the play cursor.
+    std::lock_guard<std::recursive_mutex> lock(m_State.m_csSampleData);
+    m_State.m_bPlaying = false;
+    m_State.m_nFastMode = 0;
+    doc = m_State.m_pPlayingDoc.load();
+    if (doc) doc->SetEditorCursor(doc->GetPlayCursor());
+  }
+  if (doc) doc->OnTransportStopped();
 }
 
 bool CTransport::Pause(CPlaybackDocument* active)
 {
   if (!m_State.m_bPlaying) return Play(active);
+  // The render routine kept the editor's cursor at the play position, so
+  // the next Play resumes there; under the lock, that is where the last
+  // block really ended.
+  std::lock_guard<std::recursive_mutex> lock(m_State.m_csSampleData);
   m_State.m_nFastMode = 0;
   m_State.m_bPlaying = false;
-  // The render routine kept the editor's cursor at the play position, so
-  // the next Play resumes there.
   if (CPlaybackDocument* doc = m_State.m_pPlayingDoc.load()) doc->SetPlayCursor(doc->GetEditorCursor());
   return true;
 }

@@ -10,7 +10,8 @@
 // state it reads.
 //
 // The transport never holds the sample-data lock while it starts or stops
-// the output.
+// the output; Stop and Pause take it briefly, so that no block in flight
+// moves the cursor after them.
 //
 // Thread: Render on the driver's thread (no locks waited for, no
 // allocation, no UI: "ended" and "redraw" are flags in the state); every
