@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/Ini.h"
+#include "vst/RackChain.h"
 
 VstScanOptions ReadScanOptions(const std::string& profilePath)
 {
@@ -112,4 +113,45 @@ bool RemoveFromList(const std::string& listPath, int index, std::string& message
     return false;
   message = vstrack::kPlugSuppressed;
   return true;
+}
+
+namespace {
+
+bool IsListed(const std::string& listPath, const std::string& pluginPath)
+{
+  for (const VstListEntry& entry : CVstListFile(listPath).ReadAll()) {
+    if (entry.path == pluginPath)
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool ProbeBeforeLoad(const std::string& listPath, const std::string& pluginPath)
+{
+  if (IsListed(listPath, pluginPath))
+    return true;
+  VstListEntry entry;
+  const vstscan::ProbeResult result = vstscan::ProbePlugin(pluginPath, entry);
+  if (result == vstscan::ProbeResult::Crashed || result == vstscan::ProbeResult::TimedOut)
+    vstscan::CRefusedList(vstscan::CRefusedList::ForList(listPath)).Add(pluginPath);
+  return result == vstscan::ProbeResult::Ok;
+}
+
+CVstHost::PathApprover MakeChainApprover(const std::string& listPath, const std::string& pluginFolder, AskFn ask)
+{
+  return [listPath, pluginFolder, ask = std::move(ask)](const std::string& path) {
+    if (IsListed(listPath, path))
+      return true;
+    if (!ProbeBeforeLoad(listPath, path))
+      return false;
+    if (IsTrustedPluginPath(path, listPath, pluginFolder))
+      return true;
+    if (!ask)
+      return false;
+    char question[4096];
+    std::snprintf(question, sizeof question, vstrack::kUnknownLibraryQuestion, path.c_str());
+    return ask(question);
+  };
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "vst/VstHost.h"
 #include "vst/VstScan.h"
 
 namespace vstrack {
@@ -70,6 +71,17 @@ private:
 // "Add": probes the file in a child and appends it; message gets "Plug
 // added" or "Unable to open file".
 bool AddFileToList(const std::string& listPath, const std::string& pluginPath, std::string& message);
+// Before a library that is not in the plug-in list is loaded into the
+// editor ("Load VST", a chain file), it is opened in a child first; false
+// when it crashed, hung or is no plug-in (a crash or hang is remembered).
+bool ProbeBeforeLoad(const std::string& listPath, const std::string& pluginPath);
+// The approver a chain file's libraries go through: listed ones load;
+// others are probed first, then load when under the plug-in folder, else
+// only when ask (given vstrack::kUnknownLibraryQuestion with the path)
+// says yes.
+using AskFn = std::function<bool(const std::string& question)>;
+CVstHost::PathApprover MakeChainApprover(const std::string& listPath, const std::string& pluginFolder, AskFn ask);
+
 // "Suppr": removes row index; with no row selected (-1) nothing is removed
 // and the message stays empty.
 bool RemoveFromList(const std::string& listPath, int index, std::string& message);

@@ -29,6 +29,10 @@
 #include "vst/Vst2Abi.h"
 #include "vst/VstEffect.h"
 
+namespace vstscan {
+struct VstScanParams;
+}
+
 class CVstHost {
 public:
   static constexpr int kSlotCount = 256;
@@ -129,6 +133,12 @@ public:
   ChainReadResult ReadChain(FILE* file, long offset, const PathApprover& approve);
   // Checks the counts at offset without loading anything.
   static bool CheckChainHeader(FILE* file, long offset);
+
+  // The plug-in list and folder scan (vst/VstScan.h); they use no slot.
+  // ScanFolder gives the number of entries in the list afterwards.
+  static int ScanFolder(vstscan::VstScanParams& params);
+  // One entry appended to the list file from an opened plug-in.
+  static bool AppendToList(const CVstEffect& effect, const std::string& listPath);
 
   // The call-backs plug-ins receive. Thread: any
   static intptr_t HostCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,

@@ -20,6 +20,7 @@
 #include "platform/Endian.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
+#include "vst/VstHost.h"
 
 extern char** environ;
 
@@ -431,3 +432,13 @@ int ScanFolder(VstScanParams& params)
 }
 
 }  // namespace vstscan
+
+int CVstHost::ScanFolder(vstscan::VstScanParams& params)
+{
+  return vstscan::ScanFolder(params);
+}
+
+bool CVstHost::AppendToList(const CVstEffect& effect, const std::string& listPath)
+{
+  return CVstListFile(listPath).AppendEntry(VstListEntry::FromEffect(effect));
+}

@@ -6,10 +6,12 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
 #include <string>
 
 #include "tests/support/ByteFile.h"
 #include "tests/vst/VstFixtures.h"
+#include "vst/RackChain.h"
 #include "vst/RackScan.h"
 #include "vst/VstScan.h"
 
@@ -287,4 +289,56 @@ TEST_F(Scan, AddProbesTheFileAndSupprNeedsASelection)
   EXPECT_TRUE(RemoveFromList(list, 0, message));
   EXPECT_EQ(message, "Plug suppressed from the list");
   EXPECT_EQ(CVstListFile(list).GetCount(), 1);
+}
+
+TEST_F(Scan, AChainLoadsUnknownLibrariesOnlyAfterAProbeAndAYes)
+{
+  auto host = MakeHost();
+  const std::string elsewhere = dir.File("elsewhere");
+  ASSERT_EQ(mkdir(elsewhere.c_str(), 0700), 0);
+  ASSERT_TRUE(vsttest::CopyFile(FixturePath("VstGain"), elsewhere + "/g.so"));
+  ASSERT_TRUE(vsttest::CopyFile(FixturePath("VstCrash"), elsewhere + "/c.so"));
+  ASSERT_TRUE(vsttest::CopyFile(FixturePath("VstGain"), folder + "/inside.so"));
+  CVstRackChain rack;
+  ASSERT_EQ(host->LoadPlugin(elsewhere + "/g.so"), 0);
+  ASSERT_EQ(host->LoadPlugin(folder + "/inside.so"), 1);
+  rack.SetChainSlot(0, 0);
+  rack.SetChainSlot(1, 1);
+  ASSERT_EQ(rack.SaveChain(dir.File("chain.sor"), *host), CVstRackChain::kChainOk);
+  std::vector<uint8_t> crashing = test::ReadFile(dir.File("chain.sor"));
+  std::memcpy(crashing.data() + 2572 + 1024, "c.so", 5);
+  ASSERT_TRUE(test::WriteFile(dir.File("crash.sor"), crashing));
+
+  std::vector<std::string> questions;
+  bool answer = false;
+  const auto ask = [&](const std::string& question) {
+    questions.push_back(question);
+    return answer;
+  };
+  const CVstHost::PathApprover approve = MakeChainApprover(list, folder, ask);
+
+  // The crashing library never enters this process, and nobody is asked.
+  ASSERT_EQ(rack.LoadChain(dir.File("crash.sor"), *host, approve), CVstRackChain::kChainOk);
+  EXPECT_EQ(host->GetEffect(0), nullptr);
+  EXPECT_NE(host->GetEffect(1), nullptr);  // under the plug-in folder
+  EXPECT_TRUE(questions.empty());
+
+  ASSERT_EQ(rack.LoadChain(dir.File("chain.sor"), *host, approve), CVstRackChain::kChainOk);
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0], "The chain loads a plug-in that is not in the VST list:\n" + elsewhere + "/g.so\nLoad it?");
+  EXPECT_EQ(host->GetEffect(0), nullptr);
+  answer = true;
+  ASSERT_EQ(rack.LoadChain(dir.File("chain.sor"), *host, approve), CVstRackChain::kChainOk);
+  EXPECT_NE(host->GetEffect(0), nullptr);
+
+  // Once listed, it loads without a question.
+  std::string message;
+  ASSERT_TRUE(AddFileToList(list, elsewhere + "/g.so", message));
+  questions.clear();
+  answer = false;
+  ASSERT_EQ(rack.LoadChain(dir.File("chain.sor"), *host, approve), CVstRackChain::kChainOk);
+  EXPECT_NE(host->GetEffect(0), nullptr);
+  EXPECT_TRUE(questions.empty());
+  EXPECT_FALSE(ProbeBeforeLoad(list, elsewhere + "/c.so"));
+  EXPECT_TRUE(ProbeBeforeLoad(list, folder + "/inside.so"));
 }
