@@ -177,21 +177,25 @@ int CVstRackChain::LoadChain(const std::string& path, CVstHost& host, const CVst
   FILE* file = std::fopen(path.c_str(), "rb");
   if (!file)
     return kChainCannotOpen;
+  const int result = LoadChainStream(file, host, approve);
+  std::fclose(file);
+  return result;
+}
+
+int CVstRackChain::LoadChainStream(FILE* file, CVstHost& host, const CVstHost::PathApprover& approve)
+{
   int32_t chain[kPositions];
   int32_t programs[kPositions];
-  bool ok = ReadTable(file, chain) && ReadTable(file, programs);
+  bool ok = std::fseek(file, 0, SEEK_SET) == 0 && ReadTable(file, chain) && ReadTable(file, programs);
   for (int p = 0; ok && p < kPositions; ++p)
     ok = chain[p] >= -1;
   ok = ok && CVstHost::CheckChainHeader(file, kHostRecordsOffset);
-  if (!ok) {
-    std::fclose(file);
+  if (!ok)
     return kChainDamaged;
-  }
   Reset(host);
   for (int s = 0; s < CVstHost::kSlotCount; ++s)
     m_Program[static_cast<size_t>(s)] = programs[s] >= -1 ? programs[s] : -1;
   const CVstHost::ChainReadResult read = host.ReadChain(file, kHostRecordsOffset, approve);
-  std::fclose(file);
   // Positions are set once the slots are filled; a value past the last
   // slot names nothing.
   for (int p = 0; p < kPositions; ++p)

@@ -18,6 +18,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "vst/VstHost.h"
@@ -81,6 +82,8 @@ public:
   // the rack and host and reads the plug-ins; approve decides on each
   // library path (see IsTrustedPluginPath).
   int LoadChain(const std::string& path, CVstHost& host, const CVstHost::PathApprover& approve);
+  // The same from an open stream (a whole chain file from its start).
+  int LoadChainStream(FILE* file, CVstHost& host, const CVstHost::PathApprover& approve);
   static const char* ChainMessage(int result);
 
   // The "Name" column of a chain row: "-----" for no plug-in, else

@@ -179,6 +179,9 @@ void CVstHost::RemovePlugin(int slot)
   if (!effect)
     return;
   m_UpdateDisplay[static_cast<size_t>(slot)].store(false);
+  // An editor still open is closed while the plug-in is still running.
+  if (effect->IsEditorOpen())
+    effect->EditClose();
   effect->MainsChanged(false);
   effect->Unload();
   delete effect;

@@ -260,6 +260,14 @@ TEST(VstHost, RemoveSuspendsThenClosesAndNothingCallsAfter)
   host->EditIdle(0);
   EXPECT_EQ(host->Idle(0), 0);
   EXPECT_EQ(api.OpcodesOf(instance).size(), 2u);
+
+  // An open editor is closed first, while the plug-in still runs.
+  ASSERT_EQ(host->LoadPlugin(FixturePath("VstGain")), 0);
+  ASSERT_EQ(host->EditOpen(0, nullptr), 1);
+  const int second = api.InstanceNumber(host->GetEffect(0)->GetAEffect());
+  api.ClearLog();
+  host->RemoveAll();
+  EXPECT_EQ(api.OpcodesOf(second), (std::vector<int>{effEditClose, effMainsChanged, effClose}));
 }
 
 TEST(VstHost, RateAndBlockChangesReachEveryPluginOnceAndOnlyWhenNew)
