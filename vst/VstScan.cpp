@@ -64,6 +64,9 @@ int MillisecondsLeft(Clock::time_point deadline)
 int Reap(pid_t pid, Clock::time_point deadline, bool& timedOut)
 {
   int status = 0;
+  // A child that has sent its record exits at once: the first waits are
+  // short so a scan is not paced by them.
+  auto pause = std::chrono::microseconds(50);
   for (;;) {
     const pid_t done = waitpid(pid, &status, WNOHANG);
     if (done == pid)
@@ -72,7 +75,8 @@ int Reap(pid_t pid, Clock::time_point deadline, bool& timedOut)
       return 0;
     if (Clock::now() >= deadline)
       break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::microseconds(2000));
   }
   timedOut = true;
   kill(pid, SIGKILL);
