@@ -74,7 +74,7 @@ void CompareProcessing(const char* name, const std::string& path)
     for (int b = 0; b < kBlocksPerRun; ++b)
       host->ProcessSlot(slot, buffers, buffers, 2, kFrames);
   };
-  direct();  // warm up
+  direct(); // warm up
   // Interleaved runs so drifts of the machine fall on both.
   std::vector<double> d, h;
   for (int r = 0; r < kRuns; ++r) {
@@ -153,7 +153,8 @@ void CompareScan()
         }
       },
       5);
-  std::printf("scan         %zu files: children %.2f ms/file   dlopen+dlclose %.2f ms/file   in-process %.2f ms/file\n",
+  std::printf("scan         %zu files: children %.2f ms/file   dlopen+dlclose %.2f ms/file   in-process %.2f "
+              "ms/file\n",
               files.size(), scan / n * 1e3, plain / n * 1e3, inProcess / n * 1e3);
   for (const std::string& file : files)
     unlink((folder + "/" + file.substr(file.rfind('/') + 1)).c_str());
@@ -162,7 +163,7 @@ void CompareScan()
   unlink((list + ".refused").c_str());
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -19,7 +19,7 @@ namespace {
   std::abort();
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     return 0;
   if (program.name[vstfile::kNameSize] != '\0')
     Fail("name not terminated");
-  if (size < vstfile::kProgramHeaderSize || program.parameters.size() > (size - vstfile::kProgramHeaderSize) / 4)
+  if (size < vstfile::kProgramHeaderSize ||
+      program.parameters.size() > (size - vstfile::kProgramHeaderSize) / 4)
     Fail("more parameters than bytes");
   if (program.chunk.size() > size)
     Fail("chunk larger than the file");
@@ -37,13 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     vstfile::Header header;
     header.uniqueId = id;
     header.count = static_cast<int32_t>(program.parameters.size());
-    const std::vector<uint8_t> again = vstfile::BuildParameterProgram(header, program.name, program.parameters);
+    const std::vector<uint8_t> again =
+        vstfile::BuildParameterProgram(header, program.name, program.parameters);
     vstfile::Program back;
     if (vstfile::ParseProgram(again.data(), again.size(), id, back) != kVstFileOk)
       Fail("a written preset does not parse");
     if (back.parameters.size() != program.parameters.size() ||
-        (!program.parameters.empty() &&
-         std::memcmp(back.parameters.data(), program.parameters.data(), 4 * program.parameters.size()) != 0) ||
+        (!program.parameters.empty() && std::memcmp(back.parameters.data(), program.parameters.data(),
+                                                    4 * program.parameters.size()) != 0) ||
         std::strcmp(back.name, program.name) != 0)
       Fail("a written preset parses differently");
   }

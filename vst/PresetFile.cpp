@@ -12,11 +12,23 @@ namespace vstfile {
 
 namespace {
 
-bool HasId(const uint8_t* p, const char* id) { return std::memcmp(p, id, 4) == 0; }
-uint32_t U32(const uint8_t* p) { return platform::LoadBE<uint32_t>(p); }
-int32_t I32(const uint8_t* p) { return platform::LoadBE<int32_t>(p); }
+bool HasId(const uint8_t* p, const char* id)
+{
+  return std::memcmp(p, id, 4) == 0;
+}
+uint32_t U32(const uint8_t* p)
+{
+  return platform::LoadBE<uint32_t>(p);
+}
+int32_t I32(const uint8_t* p)
+{
+  return platform::LoadBE<int32_t>(p);
+}
 
-void PutId(std::vector<uint8_t>& out, const char* id) { out.insert(out.end(), id, id + 4); }
+void PutId(std::vector<uint8_t>& out, const char* id)
+{
+  out.insert(out.end(), id, id + 4);
+}
 void PutU32(std::vector<uint8_t>& out, uint32_t v)
 {
   uint8_t b[4];
@@ -29,12 +41,15 @@ void PutF32(std::vector<uint8_t>& out, float v)
   platform::StoreBE(b, v);
   out.insert(out.end(), b, b + 4);
 }
-void PatchU32(std::vector<uint8_t>& out, size_t at, uint32_t v) { platform::StoreBE(out.data() + at, v); }
+void PatchU32(std::vector<uint8_t>& out, size_t at, uint32_t v)
+{
+  platform::StoreBE(out.data() + at, v);
+}
 
 void PutHeader(std::vector<uint8_t>& out, const char* fxMagic, const Header& header)
 {
   PutId(out, "CcnK");
-  PutU32(out, 0);  // patched when the size is known
+  PutU32(out, 0); // patched when the size is known
   PutId(out, fxMagic);
   PutU32(out, 1);
   PutU32(out, header.uniqueId);
@@ -50,9 +65,12 @@ void PutName(std::vector<uint8_t>& out, const char* name)
   out.insert(out.end(), field, field + kNameSize);
 }
 
-void FinishSize(std::vector<uint8_t>& out) { PatchU32(out, 4, static_cast<uint32_t>(out.size() - 8)); }
+void FinishSize(std::vector<uint8_t>& out)
+{
+  PatchU32(out, 4, static_cast<uint32_t>(out.size() - 8));
+}
 
-}  // namespace
+} // namespace
 
 int ParseProgramRecord(const uint8_t* data, size_t size, uint32_t uniqueId, Program& out, size_t& consumed)
 {
@@ -144,9 +162,9 @@ int ParseBank(const uint8_t* data, size_t size, uint32_t uniqueId, int numProgra
     size_t consumed = 0;
     const int result = ParseProgramRecord(data + at, size - at, uniqueId, program, consumed);
     if (result == kVstFileDamaged && consumed == 0)
-      return kVstFileDamaged;  // no size to step over it by
+      return kVstFileDamaged; // no size to step over it by
     if (consumed == 0)
-      break;  // not a record: nothing further can be found
+      break; // not a record: nothing further can be found
     program.accepted = result == kVstFileOk;
     out.programs.push_back(std::move(program));
     if (consumed > size - at)
@@ -156,7 +174,8 @@ int ParseBank(const uint8_t* data, size_t size, uint32_t uniqueId, int numProgra
   return kVstFileOk;
 }
 
-std::vector<uint8_t> BuildParameterProgram(const Header& header, const char* name, const std::vector<float>& values)
+std::vector<uint8_t> BuildParameterProgram(const Header& header, const char* name,
+                                           const std::vector<float>& values)
 {
   std::vector<uint8_t> out;
   out.reserve(kProgramHeaderSize + 4 * values.size());
@@ -168,7 +187,8 @@ std::vector<uint8_t> BuildParameterProgram(const Header& header, const char* nam
   return out;
 }
 
-std::vector<uint8_t> BuildChunkProgram(const Header& header, const char* name, const uint8_t* chunk, size_t size)
+std::vector<uint8_t> BuildChunkProgram(const Header& header, const char* name, const uint8_t* chunk,
+                                       size_t size)
 {
   std::vector<uint8_t> out;
   out.reserve(kProgramHeaderSize + 4 + size);
@@ -180,7 +200,8 @@ std::vector<uint8_t> BuildChunkProgram(const Header& header, const char* name, c
   return out;
 }
 
-std::vector<uint8_t> BuildParameterBank(const Header& header, const std::vector<std::vector<uint8_t>>& programs)
+std::vector<uint8_t> BuildParameterBank(const Header& header,
+                                        const std::vector<std::vector<uint8_t>>& programs)
 {
   std::vector<uint8_t> out;
   PutHeader(out, "FxBk", header);
@@ -232,4 +253,4 @@ bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes)
   return writer.Commit();
 }
 
-}  // namespace vstfile
+} // namespace vstfile

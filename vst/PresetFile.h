@@ -17,8 +17,8 @@
 
 namespace vstfile {
 
-constexpr size_t kProgramHeaderSize = 56;  // up to and with the 28-byte name
-constexpr size_t kBankHeaderSize = 156;    // up to and with the 128 reserved bytes
+constexpr size_t kProgramHeaderSize = 56; // up to and with the 28-byte name
+constexpr size_t kBankHeaderSize = 156;   // up to and with the 128 reserved bytes
 constexpr size_t kNameSize = 28;
 // Files above this size are not read.
 constexpr size_t kMaxFileSize = size_t{300} * 1024 * 1024;
@@ -26,16 +26,16 @@ constexpr size_t kMaxFileSize = size_t{300} * 1024 * 1024;
 struct Program {
   enum class Kind { Parameters, Chunk, Other };
   Kind kind = Kind::Other;
-  bool accepted = false;       // false: a bank record that was refused
-  char name[kNameSize + 1] = {};  // always terminated
-  std::vector<float> parameters;  // as many as the record really holds
+  bool accepted = false;         // false: a bank record that was refused
+  char name[kNameSize + 1] = {}; // always terminated
+  std::vector<float> parameters; // as many as the record really holds
   std::vector<uint8_t> chunk;
 };
 
 struct Bank {
   enum class Kind { Programs, Chunk, Other };
   Kind kind = Kind::Other;
-  std::vector<Program> programs;  // FxBk: the records present, in order
+  std::vector<Program> programs; // FxBk: the records present, in order
   std::vector<uint8_t> chunk;
 };
 
@@ -51,12 +51,15 @@ int ParseBank(const uint8_t* data, size_t size, uint32_t uniqueId, int numProgra
 struct Header {
   uint32_t uniqueId = 0;
   int32_t fxVersion = 0;
-  int32_t count = 0;  // parameters of a program, programs of a bank
+  int32_t count = 0; // parameters of a program, programs of a bank
 };
-std::vector<uint8_t> BuildParameterProgram(const Header& header, const char* name, const std::vector<float>& values);
-std::vector<uint8_t> BuildChunkProgram(const Header& header, const char* name, const uint8_t* chunk, size_t size);
+std::vector<uint8_t> BuildParameterProgram(const Header& header, const char* name,
+                                           const std::vector<float>& values);
+std::vector<uint8_t> BuildChunkProgram(const Header& header, const char* name, const uint8_t* chunk,
+                                       size_t size);
 // programs: FxCk records built above, count is their number.
-std::vector<uint8_t> BuildParameterBank(const Header& header, const std::vector<std::vector<uint8_t>>& programs);
+std::vector<uint8_t> BuildParameterBank(const Header& header,
+                                        const std::vector<std::vector<uint8_t>>& programs);
 std::vector<uint8_t> BuildChunkBank(const Header& header, const uint8_t* chunk, size_t size);
 
 // Reads a whole file; false when it cannot be opened or read, or is
@@ -65,4 +68,4 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
 // Through a temporary file and rename; false when anything failed.
 bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);
 
-}  // namespace vstfile
+} // namespace vstfile

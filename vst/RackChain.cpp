@@ -36,7 +36,7 @@ bool IsFolder(const std::string& path)
   return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-}  // namespace
+} // namespace
 
 CVstRackChain::CVstRackChain()
 {
@@ -52,7 +52,8 @@ int CVstRackChain::GetActivePlugin(int position) const
   if (position < 0 || position >= kPositions)
     return -1;
   const int slot = m_Chain[static_cast<size_t>(position)].load(std::memory_order_relaxed);
-  if (slot < 0 || slot >= CVstHost::kSlotCount || m_Muted[static_cast<size_t>(slot)].load(std::memory_order_relaxed))
+  if (slot < 0 || slot >= CVstHost::kSlotCount ||
+      m_Muted[static_cast<size_t>(slot)].load(std::memory_order_relaxed))
     return -1;
   return slot;
 }
@@ -238,11 +239,12 @@ std::string CVstRackChain::RowPosition(int position)
   return text;
 }
 
-bool IsTrustedPluginPath(const std::string& path, const std::string& listFile, const std::string& pluginFolder)
+bool IsTrustedPluginPath(const std::string& path, const std::string& listFile,
+                         const std::string& pluginFolder)
 {
   const std::string real = RealPath(path);
   if (real.empty())
-    return true;  // nothing there to load
+    return true; // nothing there to load
   CVstListFile list(listFile);
   for (const VstListEntry& entry : list.ReadAll()) {
     if (entry.path == path || RealPath(entry.path) == real)

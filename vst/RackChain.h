@@ -34,7 +34,7 @@ inline constexpr const char* kChainExtension = ".sor";
 // list nor under the plug-in folder; %s is the library's path.
 inline constexpr const char* kUnknownLibraryQuestion =
     "The chain loads a plug-in that is not in the VST list:\n%s\nLoad it?";
-}  // namespace vstrack
+} // namespace vstrack
 
 class CVstRackChain {
 public:
@@ -43,9 +43,9 @@ public:
 
   enum ChainResult : int {
     kChainOk = 0,
-    kChainCannotOpen = -1,  // "Unable to open file"
-    kChainDamaged = -2,     // "Error during extraction", nothing changed
-    kChainIncomplete = -3,  // "Error during extraction", what was read is kept
+    kChainCannotOpen = -1, // "Unable to open file"
+    kChainDamaged = -2,    // "Error during extraction", nothing changed
+    kChainIncomplete = -3, // "Error during extraction", what was read is kept
   };
 
   CVstRackChain();
@@ -101,7 +101,8 @@ private:
 
 // True when a library may be loaded from a chain file without asking: it
 // is in the plug-in list, or it lies under the plug-in folder (VSTPathOpen).
-bool IsTrustedPluginPath(const std::string& path, const std::string& listFile, const std::string& pluginFolder);
+bool IsTrustedPluginPath(const std::string& path, const std::string& listFile,
+                         const std::string& pluginFolder);
 // The folder plug-in file dialogs start in: VSTPathOpen, unless it is
 // missing, the old default "c:\" or not a folder; then /usr/lib/vst,
 // /usr/lib/lxvst or the home folder, the first that exists.

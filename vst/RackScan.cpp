@@ -75,7 +75,8 @@ std::string CVstScanJob::TickText() const
   return "Scanning: " + (m_pParams ? m_pParams->GetDisplay() : std::string());
 }
 
-std::string CVstScanJob::FinishedText(int count, const std::string& folder, const std::vector<std::string>& refused)
+std::string CVstScanJob::FinishedText(int count, const std::string& folder,
+                                      const std::vector<std::string>& refused)
 {
   char head[64];
   std::snprintf(head, sizeof head, "%d plugs detected in ", count);
@@ -126,7 +127,7 @@ bool IsListed(const std::string& listPath, const std::string& pluginPath)
   return false;
 }
 
-}  // namespace
+} // namespace
 
 bool ProbeBeforeLoad(const std::string& listPath, const std::string& pluginPath)
 {
@@ -139,7 +140,8 @@ bool ProbeBeforeLoad(const std::string& listPath, const std::string& pluginPath)
   return result == vstscan::ProbeResult::Ok;
 }
 
-CVstHost::PathApprover MakeChainApprover(const std::string& listPath, const std::string& pluginFolder, AskFn ask)
+CVstHost::PathApprover MakeChainApprover(const std::string& listPath, const std::string& pluginFolder,
+                                         AskFn ask)
 {
   return [listPath, pluginFolder, ask = std::move(ask)](const std::string& path) {
     if (IsListed(listPath, path))

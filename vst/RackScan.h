@@ -22,7 +22,7 @@ inline constexpr const char* kPlugSuppressed = "Plug suppressed from the list";
 inline constexpr const char* kListEmpty = "VST list is empty, scan your directory first!";
 inline constexpr int kScanTimerId = 46575;
 inline constexpr int kScanTimerMs = 30;
-}  // namespace vstrack
+} // namespace vstrack
 
 struct VstScanOptions {
   bool bSubdir = true;
@@ -38,7 +38,7 @@ void WriteScanOptions(const std::string& profilePath, const VstScanOptions& opti
 class CVstScanJob {
 public:
   CVstScanJob() = default;
-  ~CVstScanJob();  // stops a running scan and waits for it
+  ~CVstScanJob(); // stops a running scan and waits for it
   CVstScanJob(const CVstScanJob&) = delete;
   CVstScanJob& operator=(const CVstScanJob&) = delete;
 
@@ -60,7 +60,8 @@ public:
   std::string TickText() const;
 
   // "%d plugs detected in %s" and the files refused, one a line.
-  static std::string FinishedText(int count, const std::string& folder, const std::vector<std::string>& refused);
+  static std::string FinishedText(int count, const std::string& folder,
+                                  const std::vector<std::string>& refused);
 
 private:
   std::unique_ptr<vstscan::VstScanParams> m_pParams;
@@ -80,7 +81,8 @@ bool ProbeBeforeLoad(const std::string& listPath, const std::string& pluginPath)
 // only when ask (given vstrack::kUnknownLibraryQuestion with the path)
 // says yes.
 using AskFn = std::function<bool(const std::string& question)>;
-CVstHost::PathApprover MakeChainApprover(const std::string& listPath, const std::string& pluginFolder, AskFn ask);
+CVstHost::PathApprover MakeChainApprover(const std::string& listPath, const std::string& pluginFolder,
+                                         AskFn ask);
 
 // "Suppr": removes row index; with no row selected (-1) nothing is removed
 // and the message stays empty.

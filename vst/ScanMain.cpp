@@ -34,7 +34,7 @@ bool WriteAll(int fd, const std::vector<uint8_t>& bytes)
   return true;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

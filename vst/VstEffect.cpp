@@ -23,7 +23,7 @@ bool CountInRange(int32_t value, int32_t maximum)
   return value >= 0 && value <= maximum;
 }
 
-}  // namespace
+} // namespace
 
 CVstEffect::CVstEffect(CVstHost* host) : m_pHost(host)
 {
@@ -166,8 +166,9 @@ void CVstEffect::ProcessReplacing(float** inputs, float** outputs, int channels,
     return;
   const int nIn = effect->numInputs;
   const int nOut = effect->numOutputs;
-  if (nIn > static_cast<int>(m_InputPointers.size()) - 1 || nOut > static_cast<int>(m_OutputPointers.size()) - 1)
-    return;  // counts changed since load: nothing safe to hand over
+  if (nIn > static_cast<int>(m_InputPointers.size()) - 1 ||
+      nOut > static_cast<int>(m_OutputPointers.size()) - 1)
+    return; // counts changed since load: nothing safe to hand over
   channels = std::max(channels, 0);
   const size_t block = static_cast<size_t>(m_nBufferFrames);
   for (int done = 0; done < frames;) {
@@ -199,11 +200,26 @@ intptr_t CVstEffect::Dispatch(int32_t opcode, int32_t index, intptr_t value, voi
   return m_pEffect->dispatcher(m_pEffect, opcode, index, value, ptr, opt);
 }
 
-void CVstEffect::SetSampleRate(float rate) { Dispatch(effSetSampleRate, 0, 0, nullptr, rate); }
-void CVstEffect::SetBlockSize(int frames) { Dispatch(effSetBlockSize, 0, frames); }
-void CVstEffect::MainsChanged(bool on) { Dispatch(effMainsChanged, 0, on ? 1 : 0); }
-void CVstEffect::SetProgram(int program) { Dispatch(effSetProgram, 0, program); }
-int CVstEffect::GetProgram() { return static_cast<int>(Dispatch(effGetProgram)); }
+void CVstEffect::SetSampleRate(float rate)
+{
+  Dispatch(effSetSampleRate, 0, 0, nullptr, rate);
+}
+void CVstEffect::SetBlockSize(int frames)
+{
+  Dispatch(effSetBlockSize, 0, frames);
+}
+void CVstEffect::MainsChanged(bool on)
+{
+  Dispatch(effMainsChanged, 0, on ? 1 : 0);
+}
+void CVstEffect::SetProgram(int program)
+{
+  Dispatch(effSetProgram, 0, program);
+}
+int CVstEffect::GetProgram()
+{
+  return static_cast<int>(Dispatch(effGetProgram));
+}
 
 void CVstEffect::SetProgramName(const char* name)
 {
@@ -214,7 +230,10 @@ void CVstEffect::SetProgramName(const char* name)
   Dispatch(effSetProgramName, 0, 0, scratch);
 }
 
-void CVstEffect::GetProgramName(char* buffer, size_t size) { AskText(effGetProgramName, 0, 0, buffer, size); }
+void CVstEffect::GetProgramName(char* buffer, size_t size)
+{
+  AskText(effGetProgramName, 0, 0, buffer, size);
+}
 
 intptr_t CVstEffect::GetProgramNameIndexed(int category, int program, char* buffer, size_t size)
 {
@@ -225,8 +244,14 @@ intptr_t CVstEffect::GetProgramNameIndexed(int category, int program, char* buff
   return result;
 }
 
-void CVstEffect::GetParamName(int index, char* buffer, size_t size) { AskText(effGetParamName, index, 0, buffer, size); }
-void CVstEffect::GetParamLabel(int index, char* buffer, size_t size) { AskText(effGetParamLabel, index, 0, buffer, size); }
+void CVstEffect::GetParamName(int index, char* buffer, size_t size)
+{
+  AskText(effGetParamName, index, 0, buffer, size);
+}
+void CVstEffect::GetParamLabel(int index, char* buffer, size_t size)
+{
+  AskText(effGetParamLabel, index, 0, buffer, size);
+}
 void CVstEffect::GetParamDisplay(int index, char* buffer, size_t size)
 {
   AskText(effGetParamDisplay, index, 0, buffer, size);
@@ -310,15 +335,42 @@ intptr_t CVstEffect::Idle()
   return Dispatch(effIdle);
 }
 
-int CVstEffect::GetNumPrograms() const { return m_pEffect ? m_pEffect->numPrograms : 0; }
-int CVstEffect::GetNumParams() const { return m_pEffect ? m_pEffect->numParams : 0; }
-int CVstEffect::GetNumInputs() const { return m_pEffect ? m_pEffect->numInputs : 0; }
-int CVstEffect::GetNumOutputs() const { return m_pEffect ? m_pEffect->numOutputs : 0; }
-uint32_t CVstEffect::GetUniqueId() const { return m_pEffect ? static_cast<uint32_t>(m_pEffect->uniqueID) : 0; }
-bool CVstEffect::HasEditor() const { return m_pEffect && (m_pEffect->flags & effFlagsHasEditor); }
-bool CVstEffect::CanReplacing() const { return m_pEffect && (m_pEffect->flags & effFlagsCanReplacing); }
-bool CVstEffect::HasChunks() const { return m_pEffect && (m_pEffect->flags & effFlagsProgramChunks); }
-bool CVstEffect::IsSynth() const { return m_pEffect && (m_pEffect->flags & effFlagsIsSynth); }
+int CVstEffect::GetNumPrograms() const
+{
+  return m_pEffect ? m_pEffect->numPrograms : 0;
+}
+int CVstEffect::GetNumParams() const
+{
+  return m_pEffect ? m_pEffect->numParams : 0;
+}
+int CVstEffect::GetNumInputs() const
+{
+  return m_pEffect ? m_pEffect->numInputs : 0;
+}
+int CVstEffect::GetNumOutputs() const
+{
+  return m_pEffect ? m_pEffect->numOutputs : 0;
+}
+uint32_t CVstEffect::GetUniqueId() const
+{
+  return m_pEffect ? static_cast<uint32_t>(m_pEffect->uniqueID) : 0;
+}
+bool CVstEffect::HasEditor() const
+{
+  return m_pEffect && (m_pEffect->flags & effFlagsHasEditor);
+}
+bool CVstEffect::CanReplacing() const
+{
+  return m_pEffect && (m_pEffect->flags & effFlagsCanReplacing);
+}
+bool CVstEffect::HasChunks() const
+{
+  return m_pEffect && (m_pEffect->flags & effFlagsProgramChunks);
+}
+bool CVstEffect::IsSynth() const
+{
+  return m_pEffect && (m_pEffect->flags & effFlagsIsSynth);
+}
 
 std::string CVstEffect::GetFileName() const
 {

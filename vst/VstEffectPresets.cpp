@@ -59,7 +59,7 @@ void ApplyProgram(CVstEffect& effect, vstfile::Program& program)
   }
 }
 
-}  // namespace
+} // namespace
 
 int64_t CVstEffect::WriteFxp(FILE* file)
 {

@@ -24,7 +24,7 @@ void CopyHostText(const std::string& text, void* ptr)
   out[n] = '\0';
 }
 
-}  // namespace
+} // namespace
 
 CVstHost::CVstHost()
 {

@@ -126,9 +126,9 @@ public:
   // Approves a library path before it is loaded; null approves all.
   using PathApprover = std::function<bool(const std::string& path)>;
   struct ChainReadResult {
-    int64_t bytes = 0;     // read from offset
-    bool complete = true;  // false: the records ended early (damage or a short file)
-    bool headerOk = true;  // false: slot count or field lengths were wrong; nothing loaded
+    int64_t bytes = 0;    // read from offset
+    bool complete = true; // false: the records ended early (damage or a short file)
+    bool headerOk = true; // false: slot count or field lengths were wrong; nothing loaded
   };
   ChainReadResult ReadChain(FILE* file, long offset, const PathApprover& approve);
   // Checks the counts at offset without loading anything.

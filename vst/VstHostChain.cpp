@@ -43,7 +43,7 @@ bool Storable(const CVstEffect& effect)
          effect.GetFileName().size() < static_cast<size_t>(kNameField);
 }
 
-}  // namespace
+} // namespace
 
 int64_t CVstHost::WriteChain(FILE* file, long offset)
 {
@@ -61,7 +61,8 @@ int64_t CVstHost::WriteChain(FILE* file, long offset)
     if (flags[slot] != kUsed)
       continue;
     CVstEffect& effect = *GetEffect(slot);
-    ok = WriteField(file, effect.GetDirectory(), kFolderField) && WriteField(file, effect.GetFileName(), kNameField) &&
+    ok = WriteField(file, effect.GetDirectory(), kFolderField) &&
+         WriteField(file, effect.GetFileName(), kNameField) &&
          platform::WriteLE<int32_t>(file, effect.GetNumPrograms()) && platform::WriteLE<int32_t>(file, 0);
     const int n = effect.GetNumParams();
     ok = ok && platform::WriteLE<int32_t>(file, n);
@@ -102,7 +103,8 @@ CVstHost::ChainReadResult CVstHost::ReadChain(FILE* file, long offset, const Pat
   }
   int32_t count = 0, folderField = 0, nameField = 0;
   uint8_t flags[kSlotCount];
-  const bool header = platform::ReadLE(file, count) && std::fread(flags, 1, sizeof flags, file) == sizeof flags &&
+  const bool header = platform::ReadLE(file, count) &&
+                      std::fread(flags, 1, sizeof flags, file) == sizeof flags &&
                       platform::ReadLE(file, folderField) && platform::ReadLE(file, nameField);
   if (!header || count != kSlotCount || folderField != kFolderField || nameField != kNameField) {
     result.headerOk = false;
@@ -123,7 +125,8 @@ CVstHost::ChainReadResult CVstHost::ReadChain(FILE* file, long offset, const Pat
     CVstEffect* effect = loaded ? GetEffect(slot) : nullptr;
 
     int32_t programs = 0, program = 0, n = 0;
-    bool ok = platform::ReadLE(file, programs) && platform::ReadLE(file, program) && platform::ReadLE(file, n);
+    bool ok =
+        platform::ReadLE(file, programs) && platform::ReadLE(file, program) && platform::ReadLE(file, n);
     const int64_t left = platform::BytesLeft(file);
     ok = ok && n >= 0 && left >= 0 && static_cast<int64_t>(n) * 4 <= left;
     if (ok && effect && program >= 0 && program < effect->GetNumPrograms())
@@ -141,7 +144,8 @@ CVstHost::ChainReadResult CVstHost::ReadChain(FILE* file, long offset, const Pat
     if (ok && chunkSize > 0) {
       if (effect) {
         void* buffer = effect->AllocateChunkBuffer(static_cast<size_t>(chunkSize));
-        ok = buffer && std::fread(buffer, 1, static_cast<size_t>(chunkSize), file) == static_cast<size_t>(chunkSize);
+        ok = buffer &&
+             std::fread(buffer, 1, static_cast<size_t>(chunkSize), file) == static_cast<size_t>(chunkSize);
         if (ok)
           effect->SetChunk(buffer, chunkSize, false);
       } else {

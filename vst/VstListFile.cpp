@@ -106,7 +106,7 @@ bool Load(const std::string& path, platform::CIniDocument& document)
   return document.Load(path) != platform::CIniDocument::LoadResult::Failed;
 }
 
-}  // namespace
+} // namespace
 
 VstListEntry VstListEntry::FromEffect(const CVstEffect& effect)
 {

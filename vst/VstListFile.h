@@ -39,7 +39,7 @@ struct VstListEntry {
 
 // One row of the rack's plug-in list.
 struct VstListRow {
-  std::string name;  // "%s (%s)" effect and file name, or the file name alone
+  std::string name; // "%s (%s)" effect and file name, or the file name alone
   std::string vendor, product, inputs, outputs, path;
   bool synth = false;
 };

@@ -104,7 +104,7 @@ std::string NumberText(long long value)
   return std::to_string(value);
 }
 
-}  // namespace
+} // namespace
 
 void SetScannerPath(const std::string& path)
 {
@@ -128,7 +128,7 @@ std::vector<uint8_t> EncodeRecord(const VstListEntry& entry)
   PutText(out, entry.effectName);
   PutText(out, entry.vendor);
   PutText(out, entry.product);
-  PutText(out, "");  // reserved for a category text
+  PutText(out, ""); // reserved for a category text
   for (int32_t v : {entry.sdkVersion, entry.plugVersion, static_cast<int32_t>(entry.synth), entry.inputs,
                     entry.outputs, entry.parameters, entry.programs, static_cast<int32_t>(entry.uniqueId),
                     static_cast<int32_t>(entry.editor)})
@@ -334,7 +334,7 @@ void Walk(const std::string& folder, VstScanParams& params, std::set<std::pair<d
   if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
     return;
   if (!visited.insert({st.st_dev, st.st_ino}).second)
-    return;  // reached again through a link: walked already
+    return; // reached again through a link: walked already
   DIR* dir = opendir(folder.c_str());
   if (!dir)
     return;
@@ -360,7 +360,7 @@ void Walk(const std::string& folder, VstScanParams& params, std::set<std::pair<d
   }
 }
 
-}  // namespace
+} // namespace
 
 void ScanDirectory(const std::string& folder, VstScanParams& params, std::vector<std::string>& files)
 {
@@ -435,7 +435,7 @@ int ScanFolder(VstScanParams& params)
   return params.count;
 }
 
-}  // namespace vstscan
+} // namespace vstscan
 
 int CVstHost::ScanFolder(vstscan::VstScanParams& params)
 {

@@ -57,14 +57,14 @@ private:
 
 // The block the rack hands to the scan thread.
 struct VstScanParams {
-  bool bVSTi = false;   // include instruments
-  bool bSubdir = true;  // walk subfolders
-  bool bAdd = false;    // keep the existing list
+  bool bVSTi = false;  // include instruments
+  bool bSubdir = true; // walk subfolders
+  bool bAdd = false;   // keep the existing list
   int count = 0;
   std::string folder;
   std::string listPath;
   int timeoutMs = kDefaultTimeoutMs;
-  int parallel = 0;  // children at once; 0: one per core, at most 8
+  int parallel = 0; // children at once; 0: one per core, at most 8
   std::atomic<bool> stop{false};
   // Files passed by: crashed or hung now or before.
   std::vector<std::string> refused;
@@ -86,4 +86,4 @@ void ScanDirectory(const std::string& folder, VstScanParams& params, std::vector
 // True for a name that ends exactly in ".so".
 bool IsPluginFileName(const std::string& name);
 
-}  // namespace vstscan
+} // namespace vstscan

@@ -17,8 +17,14 @@ using vsttest::MakeHost;
 
 namespace {
 
-int32_t LeAt(const std::vector<uint8_t>& bytes, size_t at) { return platform::LoadLE<int32_t>(bytes.data() + at); }
-void PutLe(std::vector<uint8_t>& bytes, size_t at, int32_t v) { platform::StoreLE(bytes.data() + at, v); }
+int32_t LeAt(const std::vector<uint8_t>& bytes, size_t at)
+{
+  return platform::LoadLE<int32_t>(bytes.data() + at);
+}
+void PutLe(std::vector<uint8_t>& bytes, size_t at, int32_t v)
+{
+  platform::StoreLE(bytes.data() + at, v);
+}
 
 constexpr size_t kRecords = 2572;
 constexpr size_t kGainRecord = 1024 + 256 + 4 + 4 + 4 + 3 * 4 + 4;
@@ -48,7 +54,7 @@ protected:
   CVstRackChain rack;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(ChainFiles, AnEmptyRackIs2572Bytes)
 {
@@ -82,11 +88,11 @@ TEST_F(ChainFiles, OnePluginIsOneRecordAfterTheHeader)
   EXPECT_EQ(folder, std::string(QUORVANE_VST_FIXTURES) + "/");
   EXPECT_STREQ(reinterpret_cast<const char*>(bytes.data() + kRecords + 1024), "VstGain.so");
   const size_t numbers = kRecords + 1280;
-  EXPECT_EQ(LeAt(bytes, numbers), 2);      // programs
-  EXPECT_EQ(LeAt(bytes, numbers + 4), 0);  // program
-  EXPECT_EQ(LeAt(bytes, numbers + 8), 3);  // parameters
+  EXPECT_EQ(LeAt(bytes, numbers), 2);     // programs
+  EXPECT_EQ(LeAt(bytes, numbers + 4), 0); // program
+  EXPECT_EQ(LeAt(bytes, numbers + 8), 3); // parameters
   EXPECT_EQ(platform::LoadLE<float>(bytes.data() + numbers + 16), 1.0f);
-  EXPECT_EQ(LeAt(bytes, numbers + 24), 0);  // no chunk
+  EXPECT_EQ(LeAt(bytes, numbers + 24), 0); // no chunk
 }
 
 TEST_F(ChainFiles, AChainReadsBackIntoAnEmptiedHost)
@@ -114,7 +120,8 @@ TEST_F(ChainFiles, AChainReadsBackIntoAnEmptiedHost)
   EXPECT_EQ(host->GetParameter(1, 1), 0.375f);
   void* again = nullptr;
   const intptr_t againSize = host->GetEffect(1)->GetChunk(&again, false);
-  EXPECT_EQ(std::vector<uint8_t>(static_cast<uint8_t*>(again), static_cast<uint8_t*>(again) + againSize), chunkBytes);
+  EXPECT_EQ(std::vector<uint8_t>(static_cast<uint8_t*>(again), static_cast<uint8_t*>(again) + againSize),
+            chunkBytes);
   EXPECT_EQ(api.ChecksFailed(), 0);
   // Saving again gives the same file.
   ASSERT_EQ(rack.SaveChain(Path("again.sor"), *host), CVstRackChain::kChainOk);
@@ -170,7 +177,7 @@ TEST_F(ChainFiles, DamagedRecordsEndTheReadingAndKeepTheEarlierOnes)
   const size_t second = kRecords + kGainRecord;
   const struct {
     const char* what;
-    size_t at;  // 0: cut the file at `value` bytes instead
+    size_t at; // 0: cut the file at `value` bytes instead
     int32_t value;
   } cases[] = {
       {"unterminated folder", 0, 0},
@@ -229,7 +236,7 @@ TEST_F(ChainFiles, ARefusedLibraryLeavesItsSlotEmptyAndTheRestInStep)
   EXPECT_EQ(host->GetEffect(0), nullptr);
   ASSERT_NE(host->GetEffect(1), nullptr);
   EXPECT_EQ(host->GetParameter(1, 1), 0.375f);
-  EXPECT_EQ(rack.GetActivePlugin(5), 0);  // names the slot; it holds nothing
+  EXPECT_EQ(rack.GetActivePlugin(5), 0); // names the slot; it holds nothing
   EXPECT_EQ(rack.RowName(5, *host), "-----");
 }
 

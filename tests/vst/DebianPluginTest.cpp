@@ -2,7 +2,6 @@
 // Dragonfly packages. Each test skips when its plug-ins are not installed.
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cmath>
@@ -25,10 +24,10 @@ const std::string kFreeverb = kDpf + "/MaFreeverb-vst.so";
 const std::string kHall = "/usr/lib/lxvst/DragonflyHallReverb-vst.so";
 
 const char* const kDpfFiles[] = {
-    "3BandEQ-vst.so",   "3BandSplitter-vst.so", "AmplitudeImposer-vst.so", "CycleShifter-vst.so",
-    "Kars-vst.so",      "MVerb-vst.so",         "MaBitcrush-vst.so",       "MaFreeverb-vst.so",
-    "MaGigaverb-vst.so", "MaPitchshift-vst.so", "Nekobi-vst.so",           "PingPongPan-vst.so",
-    "SoulForce-vst.so", "glBars-vst.so",
+    "3BandEQ-vst.so",    "3BandSplitter-vst.so", "AmplitudeImposer-vst.so", "CycleShifter-vst.so",
+    "Kars-vst.so",       "MVerb-vst.so",         "MaBitcrush-vst.so",       "MaFreeverb-vst.so",
+    "MaGigaverb-vst.so", "MaPitchshift-vst.so",  "Nekobi-vst.so",           "PingPongPan-vst.so",
+    "SoulForce-vst.so",  "glBars-vst.so",
 };
 
 bool Installed(const std::string& path)
@@ -37,10 +36,10 @@ bool Installed(const std::string& path)
   return stat(path.c_str(), &st) == 0;
 }
 
-#define REQUIRE_PLUGIN(path)                                  \
-  do {                                                        \
-    if (!Installed(path))                                     \
-      GTEST_SKIP() << (path) << " is not installed";          \
+#define REQUIRE_PLUGIN(path)                                                                                 \
+  do {                                                                                                       \
+    if (!Installed(path))                                                                                    \
+      GTEST_SKIP() << (path) << " is not installed";                                                         \
   } while (0)
 
 constexpr double kRate = 44100.0;
@@ -86,7 +85,7 @@ std::vector<uint8_t> BankChunk(CVstHost& host, int slot)
   return std::vector<uint8_t>(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
 }
 
-}  // namespace
+} // namespace
 
 TEST(DebianPlugins, ScanFindsEffectsAndInstrumentsAsAsked)
 {
@@ -139,14 +138,14 @@ TEST(DebianPlugins, ThreeBandEqMasterAndHighBandDoWhatTheySay)
   // The library exports only "main".
   const int slot = host->LoadPlugin(kEq);
   ASSERT_EQ(slot, 0);
-  host->SetParameter(slot, 3, 0.25f);  // Master
+  host->SetParameter(slot, 3, 0.25f); // Master
   char display[256];
   host->GetParamDisplay(slot, 3, display, sizeof display);
   EXPECT_EQ(std::strtod(display, nullptr), -12.0) << display;
   EXPECT_NEAR(GainDb(*host, slot, 1000.0), -12.0, 0.1);
 
   host->SetParameter(slot, 3, 0.5f);
-  host->SetParameter(slot, 2, 0.0f);  // High all the way down
+  host->SetParameter(slot, 2, 0.0f); // High all the way down
   EXPECT_LT(GainDb(*host, slot, 10000.0), -10.0);
   EXPECT_NEAR(GainDb(*host, slot, 100.0), 0.0, 0.1);
 }
@@ -215,7 +214,8 @@ TEST(DebianPlugins, AChainOfThreePluginsReadsBackWhole)
   host->SetParameter(0, 0, 0.2f);
   host->SetParameter(1, 1, 0.6f);
   host->SetParameter(2, 3, 0.4f);
-  const std::vector<float> eq = Parameters(*host, 0), verb = Parameters(*host, 1), hall = Parameters(*host, 2);
+  const std::vector<float> eq = Parameters(*host, 0), verb = Parameters(*host, 1),
+                           hall = Parameters(*host, 2);
   const std::vector<uint8_t> chunk = BankChunk(*host, 2);
   ASSERT_FALSE(chunk.empty());
   ASSERT_EQ(rack.SaveChain(dir.File("three.sor"), *host), CVstRackChain::kChainOk);

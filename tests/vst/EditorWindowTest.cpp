@@ -3,14 +3,17 @@
 // over. Runs under the Xvfb server of tools/run-tests.
 
 #include <gtest/gtest.h>
-
-#include <X11/Xlib.h>
 #include <sys/stat.h>
 
 #include <chrono>
 #include <thread>
 
 #include "tests/vst/VstFixtures.h"
+
+// Last: Xlib defines macros (None, Bool, Status) that other headers use as names.
+// clang-format off
+#include <X11/Xlib.h>
+// clang-format on
 
 using vsttest::FixturePath;
 using vsttest::MakeHost;
@@ -49,7 +52,7 @@ unsigned OpenEditor(CVstHost& host, int slot, Display* display, Window& window)
   return children;
 }
 
-}  // namespace
+} // namespace
 
 TEST(EditorWindow, FixtureEditorIsAChildOfTheHostWindow)
 {

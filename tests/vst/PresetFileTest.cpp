@@ -2,19 +2,18 @@
 // load applies to a real plug-in, and the damaged files a load refuses
 // before the plug-in hears of them.
 
-#include <gtest/gtest.h>
+#include "vst/PresetFile.h"
 
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <climits>
-
 #include <cstring>
 
 #include "platform/Endian.h"
 #include "tests/support/ByteFile.h"
 #include "tests/vst/VstFixtures.h"
-#include "vst/PresetFile.h"
 #include "vst/VstHost.h"
 
 using test::Bytes;
@@ -28,7 +27,10 @@ namespace {
 constexpr uint32_t kGainId = 0x5147616E;
 constexpr int kLogSetParameter = 1001;
 
-uint32_t BeAt(const std::vector<uint8_t>& bytes, size_t at) { return platform::LoadBE<uint32_t>(bytes.data() + at); }
+uint32_t BeAt(const std::vector<uint8_t>& bytes, size_t at)
+{
+  return platform::LoadBE<uint32_t>(bytes.data() + at);
+}
 std::string IdAt(const std::vector<uint8_t>& bytes, size_t at)
 {
   return std::string(reinterpret_cast<const char*>(bytes.data() + at), 4);
@@ -41,8 +43,13 @@ Bytes Preset(uint32_t id, const std::vector<float>& values, const char* magic = 
              int32_t count = kCountOfValues, int32_t byteSizeAdjust = 0)
 {
   Bytes b;
-  b.Id("CcnK").U32Be(static_cast<uint32_t>(48 + 4 * values.size() + byteSizeAdjust)).Id(magic).U32Be(1).U32Be(id)
-      .U32Be(1).U32Be(static_cast<uint32_t>(count == kCountOfValues ? static_cast<int32_t>(values.size()) : count));
+  b.Id("CcnK")
+      .U32Be(static_cast<uint32_t>(48 + 4 * values.size() + byteSizeAdjust))
+      .Id(magic)
+      .U32Be(1)
+      .U32Be(id)
+      .U32Be(1)
+      .U32Be(static_cast<uint32_t>(count == kCountOfValues ? static_cast<int32_t>(values.size()) : count));
   char name[28] = "From a file";
   for (char c : name)
     b.U8(static_cast<uint8_t>(c));
@@ -57,7 +64,14 @@ Bytes Preset(uint32_t id, const std::vector<float>& values, const char* magic = 
 Bytes BankHeader(uint32_t id, int32_t programs, const char* magic = "FxBk")
 {
   Bytes b;
-  b.Id("CcnK").U32Be(0).Id(magic).U32Be(1).U32Be(id).U32Be(1).U32Be(static_cast<uint32_t>(programs)).Zeros(128);
+  b.Id("CcnK")
+      .U32Be(0)
+      .Id(magic)
+      .U32Be(1)
+      .U32Be(id)
+      .U32Be(1)
+      .U32Be(static_cast<uint32_t>(programs))
+      .Zeros(128);
   return b;
 }
 
@@ -69,14 +83,17 @@ protected:
     ASSERT_EQ(host->LoadPlugin(FixturePath("VstGain")), 0);
     effect = host->GetEffect(0);
   }
-  void Write(const std::string& name, const Bytes& bytes) { ASSERT_TRUE(test::WriteFile(dir.File(name), bytes.Data())); }
+  void Write(const std::string& name, const Bytes& bytes)
+  {
+    ASSERT_TRUE(test::WriteFile(dir.File(name), bytes.Data()));
+  }
 
   test::TempDir dir;
   std::unique_ptr<CVstHost, void (*)(CVstHost*)> host{nullptr, nullptr};
   CVstEffect* effect = nullptr;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(PresetFiles, PresetOfThreeParametersIsSixtyEightBytes)
 {
@@ -86,14 +103,16 @@ TEST_F(PresetFiles, PresetOfThreeParametersIsSixtyEightBytes)
   const std::vector<uint8_t> bytes = test::ReadFile(dir.File("p.fxp"));
   ASSERT_EQ(bytes.size(), 68u);
   EXPECT_EQ(IdAt(bytes, 0), "CcnK");
-  EXPECT_EQ((std::vector<uint8_t>(bytes.begin() + 4, bytes.begin() + 8)), (std::vector<uint8_t>{0, 0, 0, 0x3C}));
+  EXPECT_EQ((std::vector<uint8_t>(bytes.begin() + 4, bytes.begin() + 8)),
+            (std::vector<uint8_t>{0, 0, 0, 0x3C}));
   EXPECT_EQ(IdAt(bytes, 8), "FxCk");
   EXPECT_EQ(BeAt(bytes, 12), 1u);
   EXPECT_EQ(BeAt(bytes, 16), kGainId);
   EXPECT_EQ(BeAt(bytes, 20), 7u);
   EXPECT_EQ(BeAt(bytes, 24), 3u);
   EXPECT_STREQ(reinterpret_cast<const char*>(bytes.data() + 28), "Program 0");
-  EXPECT_EQ((std::vector<uint8_t>(bytes.begin() + 56, bytes.begin() + 60)), (std::vector<uint8_t>{0x3F, 0x80, 0, 0}));
+  EXPECT_EQ((std::vector<uint8_t>(bytes.begin() + 56, bytes.begin() + 60)),
+            (std::vector<uint8_t>{0x3F, 0x80, 0, 0}));
   EXPECT_EQ(BeAt(bytes, 60), 0x3E800000u);
 }
 
@@ -209,10 +228,10 @@ TEST_F(PresetFiles, PresetParameterCountsMeetThePluginsCount)
 {
   const struct {
     std::vector<float> values;
-    std::vector<float> expected;  // the plug-in's three afterwards
+    std::vector<float> expected; // the plug-in's three afterwards
   } cases[] = {
-      {{0.1f, 0.2f, 0.3f, 0.4f, 0.5f}, {0.1f, 0.2f, 0.3f}},  // more than the plug-in has
-      {{0.9f}, {0.9f, 0.5f, 0.5f}},                           // fewer: the rest unchanged
+      {{0.1f, 0.2f, 0.3f, 0.4f, 0.5f}, {0.1f, 0.2f, 0.3f}}, // more than the plug-in has
+      {{0.9f}, {0.9f, 0.5f, 0.5f}},                         // fewer: the rest unchanged
       {{}, {0.5f, 0.5f, 0.5f}},
   };
   for (const auto& c : cases) {
@@ -247,7 +266,8 @@ TEST_F(PresetFiles, DamagedPresetsAreRefusedBeforeAnyChange)
       {"empty", {}, kVstFileCannotOpen},
       {"not a chunk", Bytes().Id("RIFF").Zeros(60).Data(), kVstFileCannotOpen},
       {"cut in the header", Bytes().Id("CcnK").U32Be(60).Id("FxCk").Data(), kVstFileCannotOpen},
-      {"cut in the name", Bytes().Id("CcnK").U32Be(60).Id("FxCk").U32Be(1).U32Be(kGainId).U32Be(1).U32Be(3).Zeros(4).Data(),
+      {"cut in the name",
+       Bytes().Id("CcnK").U32Be(60).Id("FxCk").U32Be(1).U32Be(kGainId).U32Be(1).U32Be(3).Zeros(4).Data(),
        kVstFileDamaged},
       {"size below the header", Preset(kGainId, {0.1f}, "FxCk", kCountOfValues, -20).Data(), kVstFileDamaged},
       {"negative count", Preset(kGainId, {0.1f}, "FxCk", -5).Data(), kVstFileDamaged},
@@ -304,7 +324,8 @@ TEST_F(PresetFiles, DamagedBanksAreRefusedBeforeAnyChange)
     std::vector<uint8_t> bytes;
     int expected;
   } cases[] = {
-      {"cut before the reserved bytes", Bytes().Id("CcnK").U32Be(0).Id("FxBk").U32Be(1).U32Be(kGainId).U32Be(1).U32Be(2).Data(),
+      {"cut before the reserved bytes",
+       Bytes().Id("CcnK").U32Be(0).Id("FxBk").U32Be(1).U32Be(kGainId).U32Be(1).U32Be(2).Data(),
        kVstFileDamaged},
       {"record smaller than its header", sizeless.Data(), kVstFileDamaged},
       {"chunk past the end", chunkPastEnd.Data(), kVstFileDamaged},

@@ -2,15 +2,15 @@
 // mutes, solo, moves, row texts, and which library paths a chain file may
 // load without asking.
 
-#include <gtest/gtest.h>
+#include "vst/RackChain.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
 
 #include "tests/support/ByteFile.h"
 #include "tests/vst/VstFixtures.h"
-#include "vst/RackChain.h"
 #include "vst/VstListFile.h"
 
 using vsttest::FixturePath;
@@ -81,7 +81,7 @@ TEST(RackChain, RowsNameThePluginAndItsMute)
   CVstRackChain rack;
   ASSERT_EQ(host->LoadPlugin(FixturePath("VstGain")), 0);
   rack.SetChainSlot(4, 0);
-  rack.SetChainSlot(5, 1);  // a slot that holds nothing
+  rack.SetChainSlot(5, 1); // a slot that holds nothing
   EXPECT_EQ(rack.RowName(4, *host), "Fixture VstGain with a name far   (VstGain.so)");
   rack.ToggleMute(4);
   EXPECT_EQ(rack.RowName(4, *host), "Fixture VstGain with a name far   (VstGain.so) (muted)");

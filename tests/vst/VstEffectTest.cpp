@@ -1,12 +1,13 @@
 // CVstEffect on its own: the information-only open, the texts it asks for
 // and what an object whose load failed answers.
 
+#include "vst/VstEffect.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "tests/vst/VstFixtures.h"
-#include "vst/VstEffect.h"
 
 using vsttest::FixtureApi;
 using vsttest::FixturePath;
@@ -20,8 +21,8 @@ TEST(VstEffect, ScanOpenSendsOnlyOpenAndTheInformationAndCloseOnlyClose)
   ASSERT_EQ(effect.LoadForScan(FixturePath("VstChunk")), 0);
   const int instance = api.InstanceNumber(effect.GetAEffect());
   EXPECT_EQ(api.OpcodesOf(instance),
-            (std::vector<int>{effOpen, effGetEffectName, effGetVendorString, effGetProductString, effGetVstVersion,
-                              effGetVendorVersion, effGetPlugCategory}));
+            (std::vector<int>{effOpen, effGetEffectName, effGetVendorString, effGetProductString,
+                              effGetVstVersion, effGetVendorVersion, effGetPlugCategory}));
   EXPECT_TRUE(effect.IsScanMode());
   EXPECT_TRUE(effect.IsLoaded());
   EXPECT_TRUE(effect.HasChunks());

@@ -31,15 +31,42 @@ template <typename Fn> Fn FixtureApi::Get(const char* name) const
   return m_pHandle ? reinterpret_cast<Fn>(dlsym(m_pHandle, name)) : nullptr;
 }
 
-int FixtureApi::LogCount() const { return Get<int (*)()>("fixture_log_count")(); }
-int FixtureApi::Opcode(int i) const { return Get<int (*)(int)>("fixture_log_opcode")(i); }
-int FixtureApi::Instance(int i) const { return Get<int (*)(int)>("fixture_log_instance")(i); }
-int FixtureApi::Index(int i) const { return Get<int (*)(int)>("fixture_log_index")(i); }
-intptr_t FixtureApi::Value(int i) const { return Get<intptr_t (*)(int)>("fixture_log_value")(i); }
-float FixtureApi::Opt(int i) const { return Get<float (*)(int)>("fixture_log_opt")(i); }
-void FixtureApi::ClearLog() const { Get<void (*)()>("fixture_log_clear")(); }
-int FixtureApi::ChecksFailed() const { return Get<int (*)()>("fixture_checks_failed")(); }
-intptr_t FixtureApi::EntryAnswer(int i) const { return Get<intptr_t (*)(int)>("fixture_entry_answer")(i); }
+int FixtureApi::LogCount() const
+{
+  return Get<int (*)()>("fixture_log_count")();
+}
+int FixtureApi::Opcode(int i) const
+{
+  return Get<int (*)(int)>("fixture_log_opcode")(i);
+}
+int FixtureApi::Instance(int i) const
+{
+  return Get<int (*)(int)>("fixture_log_instance")(i);
+}
+int FixtureApi::Index(int i) const
+{
+  return Get<int (*)(int)>("fixture_log_index")(i);
+}
+intptr_t FixtureApi::Value(int i) const
+{
+  return Get<intptr_t (*)(int)>("fixture_log_value")(i);
+}
+float FixtureApi::Opt(int i) const
+{
+  return Get<float (*)(int)>("fixture_log_opt")(i);
+}
+void FixtureApi::ClearLog() const
+{
+  Get<void (*)()>("fixture_log_clear")();
+}
+int FixtureApi::ChecksFailed() const
+{
+  return Get<int (*)()>("fixture_checks_failed")();
+}
+intptr_t FixtureApi::EntryAnswer(int i) const
+{
+  return Get<intptr_t (*)(int)>("fixture_entry_answer")(i);
+}
 int FixtureApi::InstanceNumber(AEffect* effect) const
 {
   return Get<int (*)(AEffect*)>("fixture_instance_number")(effect);
@@ -50,7 +77,10 @@ intptr_t FixtureApi::CallHost(AEffect* effect, int32_t opcode, int32_t index, in
   return Get<intptr_t (*)(AEffect*, int32_t, int32_t, intptr_t, void*, float)>("fixture_call_host")(
       effect, opcode, index, value, ptr, opt);
 }
-int FixtureApi::CheckHost(AEffect* effect) const { return Get<int (*)(AEffect*)>("fixture_check_host")(effect); }
+int FixtureApi::CheckHost(AEffect* effect) const
+{
+  return Get<int (*)(AEffect*)>("fixture_check_host")(effect);
+}
 
 std::vector<int> FixtureApi::OpcodesOf(int instance) const
 {
@@ -102,4 +132,4 @@ bool CopyFile(const std::string& from, const std::string& to)
   return !bytes.empty() && test::WriteFile(to, bytes);
 }
 
-}  // namespace vsttest
+} // namespace vsttest

@@ -33,8 +33,8 @@ public:
   int ChecksFailed() const;
   intptr_t EntryAnswer(int i) const;
   int InstanceNumber(AEffect* effect) const;
-  intptr_t CallHost(AEffect* effect, int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
-                    float opt = 0.0f) const;
+  intptr_t CallHost(AEffect* effect, int32_t opcode, int32_t index = 0, intptr_t value = 0,
+                    void* ptr = nullptr, float opt = 0.0f) const;
   int CheckHost(AEffect* effect) const;
   // The opcodes logged for one instance, in order.
   std::vector<int> OpcodesOf(int instance) const;
@@ -66,4 +66,4 @@ std::unique_ptr<CVstHost, void (*)(CVstHost*)> MakeHost();
 bool LinkFile(const std::string& target, const std::string& link);
 bool CopyFile(const std::string& from, const std::string& to);
 
-}  // namespace vsttest
+} // namespace vsttest

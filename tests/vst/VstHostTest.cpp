@@ -1,6 +1,8 @@
 // CVstHost with real plug-ins: the fixture libraries built beside the
 // tests, whose logs show what the host sent and in which order.
 
+#include "vst/VstHost.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,7 +14,6 @@
 #include <vector>
 
 #include "tests/vst/VstFixtures.h"
-#include "vst/VstHost.h"
 
 using vsttest::FixtureApi;
 using vsttest::FixturePath;
@@ -52,7 +53,7 @@ struct StereoBuffers {
   float* ptrs[2] = {};
 };
 
-}  // namespace
+} // namespace
 
 TEST(VstHost, OnlyOneHostExistsAtATime)
 {
@@ -92,7 +93,8 @@ TEST(VstHost, TempoOutsideTheOpenRangeIsIgnored)
   const struct {
     float bpm;
     double expected;
-  } cases[] = {{0.0f, 128.0}, {-3.0f, 128.0}, {500.0f, 128.0}, {std::numeric_limits<float>::quiet_NaN(), 128.0},
+  } cases[] = {{0.0f, 128.0},    {-3.0f, 128.0},
+               {500.0f, 128.0},  {std::numeric_limits<float>::quiet_NaN(), 128.0},
                {499.9f, 499.9f}, {60.0f, 60.0}};
   for (const auto& c : cases) {
     host->SetTempo(128.0f);
@@ -116,7 +118,7 @@ TEST(VstHost, SetTimeComputesQuarterNotesAndBarStart)
   } cases[] = {
       {4, 4, 88200.0, 4.0, 4.0},
       {4, 4, 66150.0, 3.0, 0.0},
-      {6, 8, 154350.0, 7.0, 6.0},  // a 6/8 bar is 3 quarter notes long
+      {6, 8, 154350.0, 7.0, 6.0}, // a 6/8 bar is 3 quarter notes long
       {3, 4, 0.0, 0.0, 0.0},
   };
   for (const auto& c : cases) {
@@ -148,9 +150,17 @@ TEST(VstHost, LoadOpensConfiguresAndResumesInOrder)
   host->SetSampleRate(48000.0f);
   ASSERT_EQ(host->LoadPlugin(FixturePath("VstGain")), 0);
   ASSERT_TRUE(api.IsOpen());
-  const std::vector<int> expected = {effOpen,          effSetSampleRate,   effSetBlockSize,     effGetEffectName,
-                                     effGetVendorString, effGetProductString, effGetVstVersion,   effGetVendorVersion,
-                                     effGetPlugCategory, effSetSpeakerArrangement, effMainsChanged};
+  const std::vector<int> expected = {effOpen,
+                                     effSetSampleRate,
+                                     effSetBlockSize,
+                                     effGetEffectName,
+                                     effGetVendorString,
+                                     effGetProductString,
+                                     effGetVstVersion,
+                                     effGetVendorVersion,
+                                     effGetPlugCategory,
+                                     effSetSpeakerArrangement,
+                                     effMainsChanged};
   EXPECT_EQ(Sent(api, *host, 0), expected);
   const int instance = api.InstanceNumber(host->GetEffect(0)->GetAEffect());
   for (int i = 0; i < api.LogCount(); ++i) {
@@ -203,12 +213,12 @@ TEST(VstHost, CountsOutsideTheBoundsAreRefused)
 {
   auto host = MakeHost();
   const struct {
-    const char* counts;  // inputs outputs parameters programs
+    const char* counts; // inputs outputs parameters programs
     bool loads;
   } cases[] = {
-      {"2 2 3 2", true},       {"256 256 65536 65536", true}, {"-1 2 3 2", false},   {"2 -1 3 2", false},
-      {"2 2 -1 2", false},     {"2 2 3 -1", false},           {"257 2 3 2", false},  {"2 257 3 2", false},
-      {"2 2 65537 2", false},  {"2 2 3 65537", false},        {"0 0 0 0", true},
+      {"2 2 3 2", true},      {"256 256 65536 65536", true}, {"-1 2 3 2", false},  {"2 -1 3 2", false},
+      {"2 2 -1 2", false},    {"2 2 3 -1", false},           {"257 2 3 2", false}, {"2 257 3 2", false},
+      {"2 2 65537 2", false}, {"2 2 3 65537", false},        {"0 0 0 0", true},
   };
   for (const auto& c : cases) {
     ScopedEnv counts("QV_FIXTURE_COUNTS", c.counts);
@@ -222,9 +232,9 @@ TEST(VstHost, EntryPointIsVstPluginMainThenMainOfThePluginItself)
 {
   auto host = MakeHost();
   ASSERT_EQ(host->LoadPlugin(FixturePath("VstMainOnly")), 0);
-  EXPECT_EQ(host->GetEffect(0)->GetUniqueId(), 0x4D61696Eu);  // "Main"
+  EXPECT_EQ(host->GetEffect(0)->GetUniqueId(), 0x4D61696Eu); // "Main"
   ASSERT_EQ(host->LoadPlugin(FixturePath("VstBothEntries")), 1);
-  EXPECT_EQ(host->GetEffect(1)->GetUniqueId(), 0x426F7468u);  // "Both": VSTPluginMain
+  EXPECT_EQ(host->GetEffect(1)->GetUniqueId(), 0x426F7468u); // "Both": VSTPluginMain
   // VstNoEntry links a library that exports "main": not its own entry.
   EXPECT_EQ(host->LoadPlugin(FixturePath("VstNoEntry")), -1);
 }
@@ -425,7 +435,7 @@ TEST(VstHost, ProcessSlotRunsThePluginInPlace)
 {
   auto host = MakeHost();
   ASSERT_EQ(host->LoadPlugin(FixturePath("VstGain")), 0);
-  host->SetParameter(0, 0, 0.25f);  // gain 0.5
+  host->SetParameter(0, 0, 0.25f); // gain 0.5
   EXPECT_EQ(host->GetParameter(0, 0), 0.25f);
   StereoBuffers buffers(100);
   host->ProcessSlot(0, buffers.Get(), buffers.Get(), 2, 100);

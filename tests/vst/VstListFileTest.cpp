@@ -2,12 +2,13 @@
 // back, removal with renumbering, the unique id's two forms, and the
 // rows the rack shows.
 
+#include "vst/VstListFile.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "tests/support/ByteFile.h"
-#include "vst/VstListFile.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ std::string Text(const std::string& path)
   return std::string(bytes.begin(), bytes.end());
 }
 
-}  // namespace
+} // namespace
 
 TEST(VstListFile, AnEntryIsOneSectionOfThirteenKeysInOrder)
 {
@@ -45,21 +46,20 @@ TEST(VstListFile, AnEntryIsOneSectionOfThirteenKeysInOrder)
   EXPECT_EQ(list.GetCount(), 0);
   ASSERT_TRUE(list.AppendEntry(Entry("/fx/echo.so")));
   const std::string text = Text(dir.File("quorvane.vst"));
-  const std::string expected =
-      "[Plug000]\n"
-      "Path=/fx/echo.so\n"
-      "Effect name=Echo\n"
-      "Vendor string=Vendor\n"
-      "Product string=Product\n"
-      "VST SDK Version=2400\n"
-      "Plug Version=3\n"
-      "IsSynth=0\n"
-      "Input number=2\n"
-      "Output number=4\n"
-      "Parameter number=10\n"
-      "Program number=16\n"
-      "UID=ABCD\n"
-      "Editor GUI=1\n";
+  const std::string expected = "[Plug000]\n"
+                               "Path=/fx/echo.so\n"
+                               "Effect name=Echo\n"
+                               "Vendor string=Vendor\n"
+                               "Product string=Product\n"
+                               "VST SDK Version=2400\n"
+                               "Plug Version=3\n"
+                               "IsSynth=0\n"
+                               "Input number=2\n"
+                               "Output number=4\n"
+                               "Parameter number=10\n"
+                               "Program number=16\n"
+                               "UID=ABCD\n"
+                               "Editor GUI=1\n";
   EXPECT_NE(text.find(expected), std::string::npos) << text;
   EXPECT_NE(text.find("[Total]\nCounter=1"), std::string::npos) << text;
   EXPECT_EQ(list.GetCount(), 1);
@@ -94,9 +94,9 @@ TEST(VstListFile, UniqueIdsKeepTheirFourCharactersOnlyWhenTheFileCanHoldThem)
     uint32_t id;
     const char* text;
   } cases[] = {
-      {0x41424344, "ABCD"},       {0xC1424344, "0xC1424344"}, {0x41204244, "0x41204244"},  // blank inside
-      {0x20414243, "0x20414243"}, {0x00000000, "0x00000000"}, {0x410A4243, "0x410A4243"},  // line break
-      {0x22414222, "0x22414222"},                                                          // enclosing quotes
+      {0x41424344, "ABCD"},       {0xC1424344, "0xC1424344"}, {0x41204244, "0x41204244"}, // blank inside
+      {0x20414243, "0x20414243"}, {0x00000000, "0x00000000"}, {0x410A4243, "0x410A4243"}, // line break
+      {0x22414222, "0x22414222"},                                                         // enclosing quotes
       {0x5A7A3930, "Zz90"},
   };
   test::TempDir dir;

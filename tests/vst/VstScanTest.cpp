@@ -2,8 +2,9 @@
 // child, so the crashing and hanging fixtures cost only their child. The
 // folders are built per test from links to the fixture plug-ins.
 
-#include <gtest/gtest.h>
+#include "vst/VstScan.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -13,7 +14,6 @@
 #include "tests/vst/VstFixtures.h"
 #include "vst/RackChain.h"
 #include "vst/RackScan.h"
-#include "vst/VstScan.h"
 
 using vsttest::FixturePath;
 using vsttest::LinkFile;
@@ -53,14 +53,14 @@ protected:
   std::string list;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(Scan, ProbeReadsAPluginInAChild)
 {
   VstListEntry entry;
   ASSERT_EQ(vstscan::ProbePlugin(FixturePath("VstChunk"), entry), vstscan::ProbeResult::Ok);
   EXPECT_EQ(entry.path, FixturePath("VstChunk"));
-  EXPECT_EQ(entry.effectName, "Fixture VstChunk with a name fa");  // cut to 31
+  EXPECT_EQ(entry.effectName, "Fixture VstChunk with a name fa"); // cut to 31
   EXPECT_EQ(entry.vendor, "Quorvane Tests");
   EXPECT_EQ(entry.product, "Fixture VstChunk");
   EXPECT_EQ(entry.sdkVersion, 2400);
@@ -102,7 +102,7 @@ TEST_F(Scan, ProbeTellsCrashesHangsAndNonPlugins)
 TEST_F(Scan, RecordsThatDoNotParseExactlyAreRefused)
 {
   VstListEntry entry;
-  entry.effectName = std::string(300, 'e');  // cut to 256 on the way
+  entry.effectName = std::string(300, 'e'); // cut to 256 on the way
   entry.uniqueId = 0xC1424344;
   entry.synth = true;
   std::vector<uint8_t> record = vstscan::EncodeRecord(entry);
@@ -116,7 +116,7 @@ TEST_F(Scan, RecordsThatDoNotParseExactlyAreRefused)
   EXPECT_FALSE(vstscan::DecodeRecord(longer.data(), longer.size(), read));
   EXPECT_FALSE(vstscan::DecodeRecord(record.data(), record.size() - 1, read));
   std::vector<uint8_t> huge = record;
-  huge[4] = 0xFF;  // first text length 0x...FF
+  huge[4] = 0xFF; // first text length 0x...FF
   huge[7] = 0x7F;
   EXPECT_FALSE(vstscan::DecodeRecord(huge.data(), huge.size(), read));
   EXPECT_FALSE(vstscan::DecodeRecord(record.data(), 3, read));
@@ -173,10 +173,10 @@ TEST_F(Scan, OnlyNamesEndingExactlyInSoAreOpened)
 TEST_F(Scan, SubfoldersAreWalkedOnlyWithSubdirAndLinkLoopsOnce)
 {
   Add("VstGain", "top.so");
-  const std::string sub = folder + "/inner.so";  // a folder named like a plug-in
+  const std::string sub = folder + "/inner.so"; // a folder named like a plug-in
   ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
   ASSERT_TRUE(LinkFile(FixturePath("VstChunk"), sub + "/deep.so"));
-  ASSERT_TRUE(LinkFile(folder, sub + "/loop"));  // back up to the top
+  ASSERT_TRUE(LinkFile(folder, sub + "/loop")); // back up to the top
 
   vstscan::VstScanParams flat;
   flat.bSubdir = false;
@@ -199,8 +199,8 @@ TEST_F(Scan, CrashingAndHangingLibrariesAreSkippedAndRemembered)
   EXPECT_EQ(params.refused, (std::vector<std::string>{folder + "/crash.so", folder + "/hang.so"}));
   const std::string text = CVstScanJob::FinishedText(params.count, folder, params.refused);
   EXPECT_EQ(text, "1 plugs detected in " + folder +
-                      "\n\nNot added (the plug-in crashed or did not answer in time):\n" + folder + "/crash.so\n" +
-                      folder + "/hang.so");
+                      "\n\nNot added (the plug-in crashed or did not answer in time):\n" + folder +
+                      "/crash.so\n" + folder + "/hang.so");
   vstscan::CRefusedList refused(vstscan::CRefusedList::ForList(list));
   EXPECT_TRUE(refused.IsRefused(folder + "/crash.so"));
   EXPECT_TRUE(refused.IsRefused(folder + "/hang.so"));
@@ -265,7 +265,7 @@ TEST_F(Scan, OptionsComeFromTheScanSectionOfTheProfile)
   const std::string text = "[Scan VST]\nSubdir=2\nVSTi=1\nAdd=yes\n";
   ASSERT_TRUE(test::WriteFile(profile, std::vector<uint8_t>(text.begin(), text.end())));
   read = ReadScanOptions(profile);
-  EXPECT_FALSE(read.bSubdir);  // true only for exactly 1
+  EXPECT_FALSE(read.bSubdir); // true only for exactly 1
   EXPECT_TRUE(read.bVSTi);
   EXPECT_FALSE(read.bAdd);
 }
@@ -276,7 +276,7 @@ TEST_F(Scan, AddProbesTheFileAndSupprNeedsASelection)
   EXPECT_TRUE(AddFileToList(list, FixturePath("VstSynth"), message));
   EXPECT_EQ(message, "Plug added");
   EXPECT_TRUE(AddFileToList(list, FixturePath("VstSynth"), message));
-  EXPECT_EQ(CVstListFile(list).GetCount(), 2);  // instruments and repeats too
+  EXPECT_EQ(CVstListFile(list).GetCount(), 2); // instruments and repeats too
   EXPECT_FALSE(AddFileToList(list, FixturePath("VstCrash"), message));
   EXPECT_EQ(message, "Unable to open file");
   EXPECT_TRUE(vstscan::CRefusedList(vstscan::CRefusedList::ForList(list)).IsRefused(FixturePath("VstCrash")));
@@ -320,12 +320,13 @@ TEST_F(Scan, AChainLoadsUnknownLibrariesOnlyAfterAProbeAndAYes)
   // The crashing library never enters this process, and nobody is asked.
   ASSERT_EQ(rack.LoadChain(dir.File("crash.sor"), *host, approve), CVstRackChain::kChainOk);
   EXPECT_EQ(host->GetEffect(0), nullptr);
-  EXPECT_NE(host->GetEffect(1), nullptr);  // under the plug-in folder
+  EXPECT_NE(host->GetEffect(1), nullptr); // under the plug-in folder
   EXPECT_TRUE(questions.empty());
 
   ASSERT_EQ(rack.LoadChain(dir.File("chain.sor"), *host, approve), CVstRackChain::kChainOk);
   ASSERT_EQ(questions.size(), 1u);
-  EXPECT_EQ(questions[0], "The chain loads a plug-in that is not in the VST list:\n" + elsewhere + "/g.so\nLoad it?");
+  EXPECT_EQ(questions[0],
+            "The chain loads a plug-in that is not in the VST list:\n" + elsewhere + "/g.so\nLoad it?");
   EXPECT_EQ(host->GetEffect(0), nullptr);
   answer = true;
   ASSERT_EQ(rack.LoadChain(dir.File("chain.sor"), *host, approve), CVstRackChain::kChainOk);

@@ -40,7 +40,7 @@ int RunScanDialog(CScanFolderDlg& dialog, const std::function<void(CScanFolderDl
   return result;
 }
 
-}  // namespace
+} // namespace
 
 TEST(ScanFolderDlg, ShowsAndTogglesTheThreeOptions)
 {
@@ -153,5 +153,6 @@ TEST(VstMainFrame, TheFrameOwnsTheHostFromStartToShutDown)
   EXPECT_EQ(CVstHost::Instance(), nullptr);
   const std::vector<int> last = api.OpcodesOf(instance);
   ASSERT_GE(last.size(), 3u);
-  EXPECT_EQ(std::vector<int>(last.end() - 3, last.end()), (std::vector<int>{effEditClose, effMainsChanged, effClose}));
+  EXPECT_EQ(std::vector<int>(last.end() - 3, last.end()),
+            (std::vector<int>{effEditClose, effMainsChanged, effClose}));
 }
