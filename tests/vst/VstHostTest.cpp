@@ -535,6 +535,30 @@ TEST(VstHost, RemovalWaitsForTheAudioThreadAndNothingRunsAfterClose)
   }
 }
 
+TEST(VstHost, BlockSizeChangesWhileTheAudioThreadRunsHoldItOut)
+{
+  // A mono caller makes the plug-in use the padding buffers that a block
+  // size change replaces; the sanitizers see any use of the old ones.
+  auto host = MakeHost();
+  host->SetBlockSize(128);
+  ASSERT_EQ(host->LoadPlugin(FixturePath("VstWide")), 0);
+  std::atomic<bool> run{true};
+  std::thread audio([&] {
+    std::vector<float> mono(512, 0.5f);
+    float* one[1] = {mono.data()};
+    while (run.load())
+      host->ProcessSlot(0, one, one, 1, 512);
+  });
+  for (int i = 0; i < 40; ++i) {
+    host->SetBlockSize(i % 2 ? 128 : 32);
+    host->SetSampleRate(i % 2 ? 44100.0f : 48000.0f);
+  }
+  run.store(false);
+  audio.join();
+  EXPECT_EQ(host->GetBlockSize(), 128);
+  ASSERT_NE(host->GetEffect(0), nullptr);
+}
+
 TEST(VstHost, FindSlotGivesTheLowestSlotOfADescriptor)
 {
   auto host = MakeHost();

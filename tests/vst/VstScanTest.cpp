@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -93,6 +95,10 @@ TEST_F(Scan, ProbeTellsCrashesHangsAndNonPlugins)
     entry.path = "untouched";
     EXPECT_EQ(vstscan::ProbePlugin(c.path, entry, 700), c.expected) << c.path;
     EXPECT_EQ(entry.path, "untouched") << c.path;
+    // The child is gone, killed or not: nothing is left to reap.
+    errno = 0;
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << c.path;
+    EXPECT_EQ(errno, ECHILD) << c.path;
   }
   vstscan::SetScannerPath(dir.File("no-scanner"));
   VstListEntry entry;
