@@ -82,18 +82,19 @@ TEST_F(Scan, ProbeTellsCrashesHangsAndNonPlugins)
   const struct {
     std::string path;
     vstscan::ProbeResult expected;
+    int timeoutMs; // short only where the answer is a time-out
   } cases[] = {
-      {FixturePath("VstCrash"), vstscan::ProbeResult::Crashed},
-      {FixturePath("VstHang"), vstscan::ProbeResult::TimedOut},
-      {FixturePath("VstBadMagic"), vstscan::ProbeResult::NotPlugin},
-      {FixturePath("VstNoEntry"), vstscan::ProbeResult::NotPlugin},
-      {text, vstscan::ProbeResult::NotPlugin},
-      {dir.File("missing.so"), vstscan::ProbeResult::NotPlugin},
+      {FixturePath("VstCrash"), vstscan::ProbeResult::Crashed, vstscan::kDefaultTimeoutMs},
+      {FixturePath("VstHang"), vstscan::ProbeResult::TimedOut, 700},
+      {FixturePath("VstBadMagic"), vstscan::ProbeResult::NotPlugin, vstscan::kDefaultTimeoutMs},
+      {FixturePath("VstNoEntry"), vstscan::ProbeResult::NotPlugin, vstscan::kDefaultTimeoutMs},
+      {text, vstscan::ProbeResult::NotPlugin, vstscan::kDefaultTimeoutMs},
+      {dir.File("missing.so"), vstscan::ProbeResult::NotPlugin, vstscan::kDefaultTimeoutMs},
   };
   for (const auto& c : cases) {
     VstListEntry entry;
     entry.path = "untouched";
-    EXPECT_EQ(vstscan::ProbePlugin(c.path, entry, 700), c.expected) << c.path;
+    EXPECT_EQ(vstscan::ProbePlugin(c.path, entry, c.timeoutMs), c.expected) << c.path;
     EXPECT_EQ(entry.path, "untouched") << c.path;
     // The child is gone, killed or not: nothing is left to reap.
     errno = 0;
