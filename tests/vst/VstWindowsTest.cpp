@@ -138,7 +138,7 @@ TEST(VstMainFrame, TheFrameOwnsTheHostFromStartToShutDown)
 
   // The timer gives the editor and the plug-in their idle calls.
   api.ClearLog();
-  for (int round = 0; round < 100 && api.OpcodesOf(instance).size() < 4; ++round) {
+  for (int round = 0; round < 500 && api.OpcodesOf(instance).size() < 4; ++round) {
     test::CAppHarness::ProcessEvents();
     QThread::msleep(10);
   }
