@@ -63,9 +63,14 @@ CMainFrame::CMainFrame()
   // Settings path, then the settings over the constructor's defaults.
   m_strCfgPath = platform::JoinPath(platform::GetProgramFolders().strSettings, "quorvane.cfg");
   LoadSettings();
+  // The default "c:\" means no skin.
+  if (m_szSkinFileName != "c:\\")
+    m_Skin.ReadSkin(m_szSkinFileName);
   // The sample clipboard shared by all documents.
   m_pClipboardWave = std::make_unique<CWave>();
   m_nIdleThreadState = 0;
+  CountStartForUpdate();
+  MapOptionCommands();
 
   MapCommandRange(ID_VIEW_PROCESS_TOOLBAR, ID_VIEW_OUTPUT_VOLUME, [this](unsigned id) { OnViewBar(id); });
   MapUpdateRange(ID_VIEW_PROCESS_TOOLBAR, ID_VIEW_OUTPUT_VOLUME, [this](CCmdUI* ui) { OnUpdateViewBar(ui); });
@@ -183,6 +188,7 @@ int CMainFrame::OnCreate()
   LoadBarState();
 
   m_wndMDIClient.SubclassWindow(GetMdiArea());
+  ApplySkinBackground();
   return 0;
 }
 
@@ -333,6 +339,9 @@ void CMainFrame::OnDropFiles(const std::vector<std::string>& files)
 
 void CMainFrame::StartFrameThread(std::function<void(std::stop_token)> body)
 {
+  // Threads that have ended are joined here, so repeated checks leave
+  // nothing behind.
+  std::erase_if(m_FrameThreads, [](const CFrameThread& entry) { return entry.pDone->load(); });
   auto done = std::make_shared<std::atomic<bool>>(false);
   std::jthread thread([body = std::move(body), done](std::stop_token stop) {
     body(stop);

@@ -99,6 +99,26 @@ public:
   // Opens each file dropped on the window as a document.
   void OnDropFiles(const std::vector<std::string>& files);
 
+  // --- Options, skins and the update check (MainFrameOptions.cpp) -----------
+  // SaveSettings after a user's action: "Unable to save file" when the
+  // file could not be written (memory keeps the values).
+  bool SaveSettingsOrSay();
+  // The picture of the skin file SkinFileName becomes the workspace's
+  // background, or the plain colour when it carries none.
+  void ApplySkinBackground();
+  // The start counter of the automatic update check (every fifth start).
+  void CountStartForUpdate();
+  // The check on a worker thread; silent shows only a new version.
+  void CheckForUpdate(bool silent, std::stop_token stop);
+  void OnCheckForUpdate();
+  void OnEditorConfiguration();
+  void OnLoadSkin();
+  void OnResetDefaultSkin();
+  void OnEditorColors();
+  void OnWebSite();
+  // Opens WebSiteUrl.
+  void OpenWebSite();
+
   // Runs a thread that belongs to the frame (the idle thread, update
   // checks): the destructor asks it to stop and waits for it before any
   // member it may use is destroyed. While the frame waits, message boxes
@@ -119,6 +139,7 @@ private:
   void OnViewBar(unsigned commandId);
   void OnUpdateViewBar(CCmdUI* pCmdUI);
   void StopFrameThreads();
+  void MapOptionCommands();
 
   CMDIClientWnd m_wndMDIClient;
   QStatusBar* m_wndStatusBar = nullptr;
