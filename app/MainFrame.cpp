@@ -349,3 +349,11 @@ void CMainFrame::StartFrameThread(std::function<void(std::stop_token)> body)
   });
   m_FrameThreads.push_back({done, std::move(thread)});
 }
+
+size_t CMainFrame::GetRunningFrameThreadCount() const
+{
+  size_t running = 0;
+  for (const CFrameThread& entry : m_FrameThreads)
+    running += entry.pDone->load() ? 0 : 1;
+  return running;
+}

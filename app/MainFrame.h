@@ -124,6 +124,9 @@ public:
   // member it may use is destroyed. While the frame waits, message boxes
   // the thread asks for answer IDCANCEL without showing.
   void StartFrameThread(std::function<void(std::stop_token)> body);
+  // Threads started and not yet joined, and those of them still running.
+  size_t GetFrameThreadCount() const { return m_FrameThreads.size(); }
+  size_t GetRunningFrameThreadCount() const;
 
 protected:
   bool OnClose() override;

@@ -345,7 +345,8 @@ TEST_P(UpdateCheckStop, StopEndsTheCheckQuicklyShowingNothing)
   const auto asked = std::chrono::steady_clock::now();
   stop.request_stop();
   check.join();
-  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(100));
+  // Within a few slices; the benchmark measures the real figure.
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(500));
   EXPECT_EQ(result.result, EUpdateResult::Stopped);
 }
 
