@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QProcess>
+#include <csignal>
 #include <chrono>
 #include <thread>
 
@@ -152,4 +154,73 @@ TEST(UpdateCheckApp, StartsBeforeTheFifthAndWithTheCheckOffDoNotCheck)
   ASSERT_TRUE(app.Close());
   EXPECT_EQ(app.ReadIni("quorvane.ini").GetString("General", "Auto check counter").value_or(""), "0");
   EXPECT_TRUE(server.Requests().empty());
+}
+
+namespace {
+
+// Python's own HTTP server on a port of its own, serving one folder;
+// stopped by its pid.
+class CStockServer {
+public:
+  explicit CStockServer(const std::string& folder)
+  {
+    m_Process.setProgram("/usr/bin/python3");
+    m_Process.setArguments({"-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory",
+                            QString::fromStdString(folder)});
+    m_Process.start();
+    if (!m_Process.waitForStarted(5000))
+      return;
+    // "Serving HTTP on 127.0.0.1 port N (http://127.0.0.1:N/) ..."
+    QElapsedTimer timer;
+    timer.start();
+    while (!m_Process.canReadLine() && timer.elapsed() < 10000)
+      m_Process.waitForReadyRead(100);
+    const QString line = QString::fromUtf8(m_Process.readLine());
+    const int at = line.indexOf(" port ");
+    if (at >= 0)
+      m_nPort = line.mid(at + 6).section(' ', 0, 0).toInt();
+  }
+  ~CStockServer()
+  {
+    if (m_Process.state() != QProcess::NotRunning) {
+      ::kill(static_cast<pid_t>(m_Process.processId()), SIGTERM);
+      m_Process.waitForFinished(5000);
+    }
+  }
+  int Port() const { return m_nPort; }
+
+private:
+  QProcess m_Process;
+  int m_nPort = 0;
+};
+
+} // namespace
+
+TEST(UpdateCheckApp, AgainstPythonsHttpServer)
+{
+  test::TempDir site;
+  ASSERT_TRUE(test::WriteFile(site.File("version.txt"), {'1', '.', '3', '.', '0', '.', '0', '\r', '\n'}));
+  const std::string news = "1.4.0.0\nNews";
+  ASSERT_TRUE(test::WriteFile(site.File("new.txt"), std::vector<uint8_t>(news.begin(), news.end())));
+  CStockServer server(site.Path());
+  ASSERT_GT(server.Port(), 0);
+  const std::string base = "http://127.0.0.1:" + std::to_string(server.Port());
+
+  test::CAppHarness app;
+  app.SetUpdateUrl(base + "/version.txt");
+  ASSERT_TRUE(app.Start());
+  ASSERT_TRUE(app.Trigger(ID_HELP_CHECK_UPDATE));
+  WaitForCheck(app, 1);
+  ASSERT_EQ(app.MessageBoxes().size(), 1u);
+  EXPECT_EQ(app.MessageBoxes()[0].strText, "No new version");
+  ASSERT_TRUE(app.Close());
+
+  app.SetUpdateUrl(base + "/new.txt");
+  ASSERT_TRUE(app.Start());
+  app.AnswerMessageBoxes({IDOK});
+  ASSERT_TRUE(app.Trigger(ID_HELP_CHECK_UPDATE));
+  WaitForCheck(app, 2);
+  ASSERT_EQ(app.MessageBoxes().size(), 2u);
+  EXPECT_EQ(app.MessageBoxes()[1].strText, "News\nCurrent version : 1.3.0.0\r\nNew version : 1.4.0.0");
+  EXPECT_EQ(app.OpenedUrls(), std::vector<std::string>{kWebSite});
 }

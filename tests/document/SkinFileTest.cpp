@@ -77,6 +77,8 @@ TEST(SkinFile, WriteIntoAMissingFolderFailsAndLeavesNothing)
 
 TEST(SkinFile, FailedWriteKeepsTheOldFile)
 {
+  if (geteuid() == 0)
+    GTEST_SKIP() << "root writes into a read-only folder";
   test::TempDir dir;
   const std::string path = dir.File("keep.skin");
   ASSERT_TRUE(test::WriteFile(path, {1, 2, 3}));
@@ -84,10 +86,8 @@ TEST(SkinFile, FailedWriteKeepsTheOldFile)
   CSkinSettings skin;
   const bool written = skin.WriteSkin(path);
   chmod(dir.Path().c_str(), 0700);
-  if (geteuid() != 0) {
-    EXPECT_FALSE(written);
-    EXPECT_EQ(test::ReadFile(path), (std::vector<uint8_t>{1, 2, 3}));
-  }
+  EXPECT_FALSE(written);
+  EXPECT_EQ(test::ReadFile(path), (std::vector<uint8_t>{1, 2, 3}));
 }
 
 struct ReadCase {
