@@ -122,10 +122,16 @@ uint8_t CAccelerator::MakeFlags(bool alt, bool control, bool shift, bool virtual
 CAccelerator::CApplyResult CAccelerator::ApplyKeyFile(const std::string& path, std::vector<res::ACCEL>& table,
                                                       const IsKeyCode& isKeyCode)
 {
-  CApplyResult result;
   platform::CIniDocument file;
   if (file.Load(path) != platform::CIniDocument::LoadResult::Loaded)
-    return result;
+    return {};
+  return ApplyKeys(file, table, isKeyCode);
+}
+
+CAccelerator::CApplyResult CAccelerator::ApplyKeys(const platform::CIniDocument& file, std::vector<res::ACCEL>& table,
+                                                   const IsKeyCode& isKeyCode)
+{
+  CApplyResult result;
   result.bFileRead = true;
 
   struct CPatched {

@@ -20,6 +20,9 @@
 #include "res/Accelerators.h"
 
 class CFrameWnd;
+namespace platform {
+class CIniDocument;
+}
 
 struct CShortcutCommand {
   const char* pszName;
@@ -58,6 +61,9 @@ public:
   // the file cannot be read.
   static CApplyResult ApplyKeyFile(const std::string& path, std::vector<res::ACCEL>& table,
                                    const IsKeyCode& isKeyCode);
+  // The same from a file already read.
+  static CApplyResult ApplyKeys(const platform::CIniDocument& file, std::vector<res::ACCEL>& table,
+                                const IsKeyCode& isKeyCode);
   // Writes the section of every command that has an entry in the table, in
   // one load and save of the file; false when the file could not be
   // written (it is then unchanged).
