@@ -6,6 +6,9 @@
 // or missing: not customised), "Alt", "Shift" and "Control" (odd integers
 // are true). A stateless helper made on the stack.
 //
+// The frame's table is a value (CFrameWnd::SetAccelerators replaces it
+// whole), so there is no old table to destroy first.
+//
 // The table work and the file are plain C++ (Accelerator.cpp); LoadKeys and
 // EditShortcuts, which touch the main frame and run the dialog, are the Qt
 // side's (KeyboardShortcutsDlg.cpp).
@@ -75,6 +78,4 @@ public:
   // Options > Keyboard shortcuts: the dialog on a copy of the frame's
   // table; on OK the copy becomes the frame's table and is stored.
   void EditShortcuts(CFrameWnd& frame);
-  // The table is a value of the frame here, so nothing is left to destroy.
-  void DestroyMainFrameAccel() {}
 };

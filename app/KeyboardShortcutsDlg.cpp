@@ -174,7 +174,6 @@ void CAccelerator::LoadKeys(CFrameWnd& frame)
     return;
   if (result.nDropped > 0)
     AfxMessageBox(QStringLiteral("Double entry for shortcuts"), MB_OK);
-  DestroyMainFrameAccel();
   frame.SetAccelerators(std::move(table));
 }
 
@@ -189,7 +188,6 @@ void CAccelerator::EditShortcuts(CFrameWnd& frame)
     AfxMessageBox(QStringLiteral("Double entry for shortcuts"), MB_OK);
     return;
   }
-  DestroyMainFrameAccel();
   frame.SetAccelerators(table);
   if (!StoreKeyFile(CIniFile("quorvane.keys").GetPath(), table))
     AfxMessageBox(QStringLiteral("Unable to save file"), MB_OK);
