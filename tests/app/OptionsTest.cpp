@@ -463,3 +463,23 @@ TEST(ColorConfiguration, SaveAsSkinWritesTheWorkingColoursAndReportsAFailure)
   ASSERT_EQ(app.MessageBoxes().size(), 1u);
   EXPECT_EQ(app.MessageBoxes()[0].strText, "Unable to save file");
 }
+
+TEST(ColorConfiguration, ApplyThatCannotWriteTheSkinSaysSoAndKeepsTheSkinFileName)
+{
+  test::CAppHarness app;
+  ASSERT_TRUE(app.Start());
+  std::filesystem::create_directory(app.File("quorvane.skin"));
+  app.OnDialog([](QDialog& dialog) {
+    auto* config = qobject_cast<CColorConfigurationDlg*>(&dialog);
+    config->m_Skin.SetColor(0, 0x00030201);
+    config->GetDlgItem<QPushButton>(CColorConfigurationDlg::kApplyId)->click();
+    config->ClickOk();
+    return config->result();
+  });
+  ASSERT_TRUE(app.Trigger(ID_SKIN_EDITOR_COLORS));
+  ASSERT_EQ(app.MessageBoxes().size(), 1u);
+  EXPECT_EQ(app.MessageBoxes()[0].strText, "Unable to save file");
+  EXPECT_EQ(app.Frame()->m_szSkinFileName, "c:\\");
+  // The colours are applied all the same; only the file is missing.
+  EXPECT_EQ(app.Frame()->m_Skin.GetColor(0), 0x00030201u);
+}
