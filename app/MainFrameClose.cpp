@@ -127,6 +127,7 @@ CMainFrame::~CMainFrame()
   if (m_pAudioOutput)
     m_pAudioOutput->Stop();
   StopFrameThreads();
+  DeleteVstHost();
   m_pClipboardWave.reset();
   DeleteTempFiles();
   if (!m_bKeepRecordingFiles)
