@@ -212,7 +212,10 @@ int CMainFrame::OnCreate()
   });
   m_pVstIdleTimer->start();
   ApplySkinBackground();
-  StartFrameThread([this](std::stop_token stop) { IdleThreadProc(stop); });
+  // The idle thread counts as running from here, so the destructor's
+  // handshake always reaches it.
+  m_nIdleThreadState = 1;
+  m_IdleThread = std::thread([this] { IdleThreadProc(); });
   return 0;
 }
 

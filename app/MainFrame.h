@@ -111,8 +111,9 @@ public:
   // Thread: UI. A lost output device: the transport stops, one message
   // names the device. True when there was one.
   bool CheckAudioDevice();
-  // The idle thread's body; it starts at the end of window creation.
-  void IdleThreadProc(std::stop_token stop);
+  // The idle thread's body; it starts at the end of window creation and
+  // ends when the destructor sets m_nIdleThreadState to 2.
+  void IdleThreadProc();
 
   // --- Bars ----------------------------------------------------------------------
   QToolBar* GetToolBar(unsigned resourceId) const;
@@ -213,6 +214,7 @@ public:
 
 private:
   // One repaint request of the idle thread waits on the UI thread at most.
+  std::thread m_IdleThread;
   std::atomic<bool> m_bIdleRedrawPosted{false};
   std::atomic<bool> m_bDeviceCheckPosted{false};
 };

@@ -76,11 +76,10 @@ bool CMainFrame::CheckAudioDevice()
   return true;
 }
 
-void CMainFrame::IdleThreadProc(std::stop_token stop)
+void CMainFrame::IdleThreadProc()
 {
   platform::LowerToIdle();
-  m_nIdleThreadState = 1;
-  while (m_nIdleThreadState.load() != 2 && !stop.stop_requested()) {
+  while (m_nIdleThreadState.load() != 2) {
     // Plug-in idle calls join with the VST host; recorder failures with
     // the recorder.
     // The playing document's views while it plays, and once more when the

@@ -110,6 +110,8 @@ void CMainFrame::StopFrameThreads()
   if (m_nIdleThreadState.compare_exchange_strong(running, 2))
     while (m_nIdleThreadState.load() != 0)
       pump();
+  if (m_IdleThread.joinable())
+    m_IdleThread.join();
   for (CFrameThread& entry : m_FrameThreads)
     entry.thread.request_stop();
   for (CFrameThread& entry : m_FrameThreads)

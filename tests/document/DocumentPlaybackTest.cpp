@@ -218,6 +218,25 @@ TEST_F(PlaybackTest, TransportCommandsMoveThroughTheDocument)
   EXPECT_TRUE(m_App.Close());
 }
 
+// A selection played without loop ends by itself; the idle thread takes
+// the render routine's end-of-playback request and repaints the views.
+TEST_F(PlaybackTest, PlaybackEndingByItselfIsRepaintedByTheIdleThread)
+{
+  PcmFile pcm(m_App.File("out.raw"));
+  ASSERT_TRUE(Start());
+  CQuorvaneDoc* doc = m_App.Open(m_strSound);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(Frame()->m_nIdleThreadState.load(), 1);
+  doc->m_SampleEditor.m_nSelStart = 100;
+  doc->m_SampleEditor.m_nSelStop = 2100;
+  ASSERT_TRUE(m_App.Trigger(ID_TRANSPORT_PLAY));
+  ASSERT_TRUE(RunUntil([&] { return !Frame()->IsPlaying(); }));
+  EXPECT_EQ(doc->m_SampleEditor.GetCursorPosition(), 2100); // held at the selection's end
+  ASSERT_TRUE(RunUntil([&] { return !Frame()->m_bPlaybackEnded.load(); }));
+  EXPECT_TRUE(m_App.Close());
+  EXPECT_EQ(pcm.Size() % 4, 0u);
+}
+
 TEST_F(PlaybackTest, DeviceThatDoesNotOpenGetsTheMessageAndPlayRetries)
 {
   const int device = DeviceIndex("quorvane_float");
