@@ -414,16 +414,18 @@ DspResult CSampleProcessor::Clip(float levelDb, int64_t start, int64_t end)
     return DspResult::kRefused;
   const double threshold = std::pow(10.0, static_cast<double>(levelDb) / 20.0);
   const float high = static_cast<float>(threshold);
+  // The smallest float at or above the threshold: for a float x, x >= T
+  // exactly when x >= up, so the loop compares in single precision.
+  float up = high;
+  if (static_cast<double>(up) < threshold)
+    up = std::nextafter(up, INFINITY);
   const EnabledChannels channels(*m_pWave);
   const CBlockProgress progress(m_pWave->m_Progress, end - start + 1);
   int64_t done = 0;
   const bool finished = WalkBlocks(progress, start, end, done, [&](int64_t b0, int64_t b1) {
-    ForEnabled(*m_pWave, channels, b0, b1, [threshold, high](float& x) {
-      const double v = x;
-      if (v < 0.0 && -v >= threshold)
-        x = -high;
-      else if (v > 0.0 && v >= threshold)
-        x = high;
+    ForEnabled(*m_pWave, channels, b0, b1, [up, high](float& x) {
+      // 0 and smaller magnitudes stay (and NaN, which compares false).
+      x = x >= up && x > 0.0f ? high : (x <= -up && x < 0.0f ? -high : x);
     });
   });
   return finished ? DspResult::kDone : DspResult::kCancelled;
