@@ -103,8 +103,18 @@ void ProcessFrame(Work& w, double pitch, int oversampling, int step, double binF
     d = 2.0 * pi * d / oversampling;
     d += k * expected;
     w.sumPhase[k] += d;
-    ws[2 * k] = w.synthesisMagnitude[k] * std::cos(w.sumPhase[k]);
-    ws[2 * k + 1] = w.synthesisMagnitude[k] * std::sin(w.sumPhase[k]);
+    const double m = w.synthesisMagnitude[k];
+    if (m == 0.0) {
+      // No bin moved here: nothing to rotate (the phase still advances).
+      ws[2 * k] = 0.0;
+      ws[2 * k + 1] = 0.0;
+      continue;
+    }
+    double sine = 0.0;
+    double cosine = 0.0;
+    ::sincos(w.sumPhase[k], &sine, &cosine);
+    ws[2 * k] = m * cosine;
+    ws[2 * k + 1] = m * sine;
   }
   std::fill(ws + n + 2, ws + 2 * n, 0.0);
   CFFT::FftDouble(ws, n, 1);
