@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/Numbers.h"
+#include "platform/RegularFile.h"
 #include "platform/SafeFile.h"
 
 namespace platform {
@@ -95,7 +96,7 @@ CIniDocument::LoadResult CIniDocument::Load(const std::string& path)
   m_Lines.clear();
   m_bCrLf = false;
   m_bBom = false;
-  FILE* file = std::fopen(path.c_str(), "rb");
+  FILE* file = OpenRegularFile(path.c_str());
   if (!file)
     return errno == ENOENT ? LoadResult::Missing : LoadResult::Failed;
   std::string text;
