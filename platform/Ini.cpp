@@ -132,9 +132,13 @@ void CIniDocument::Parse(std::string_view text)
       end = text.size();
     std::string_view line = text.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') {
-      line.remove_suffix(1);
       if (m_Lines.empty())
         m_bCrLf = true;
+      // Every carriage return before the line feed belongs to the break:
+      // no value may hold one, and keeping one would lose it again at
+      // every save (the writer ends each line with one break of its own).
+      while (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
     }
     m_Lines.emplace_back(line);
     start = end + 1;
