@@ -190,6 +190,14 @@ TEST(WavRead, WalksTheChunksAndKeepsLoopsMarkersAndAutomation)
          EXPECT_EQ(w.m_Markers.GetPosition(0), 2);
          EXPECT_EQ(w.m_Loops.GetLoopEnd(0), 2);
        }},
+      {"a loop whose end comes before its start (found by fuzzing) has its ends in order",
+       Riff({Fmt(1, 1, 44100, 16), Chunk("data", Pcm16({1, 2, 3, 4})), Chunk("smpl", SmplBody(0x7FFC4372, 1))}),
+       0, 4, 1, 16, 1,
+       [](const CWave& w) {
+         ASSERT_EQ(w.m_Loops.GetLoopCount(), 1);
+         EXPECT_EQ(w.m_Loops.GetLoopStart(0), 1);
+         EXPECT_EQ(w.m_Loops.GetLoopEnd(0), 3) << "the huge start, now the end, lands on the last frame";
+       }},
       {"otom after the data", Riff({Fmt(1, 2, 44100, 16), Chunk("data", Pcm16({1, 2, 3, 4, 5, 6})),
                                     Chunk("otom", OtomBody(2, 3))}),
        0, 3, 2, 16, 1,
