@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
-#include <future>
 #include <thread>
 
 namespace test {
@@ -17,25 +17,28 @@ bool MakeFifo(const std::string& path)
 
 bool ReturnsWithin(double seconds, const std::string& fifoPath, const std::function<void()>& call)
 {
-  std::promise<void> done;
-  std::future<void> finished = done.get_future();
-  std::thread worker([&] {
-    call();
-    done.set_value();
-  });
-  const bool inTime =
-      finished.wait_for(std::chrono::duration<double>(seconds)) == std::future_status::ready;
-  if (!inTime) {
-    // Opening read-write never blocks on Linux, and it is the writer the
-    // blocked open() waits for. Opened and closed until the call returns.
-    while (finished.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+  std::atomic<bool> done{false};
+  std::atomic<bool> released{false};
+  // The watchdog, not the call, runs on the helper thread: the call may
+  // be one that belongs to the UI thread.
+  std::thread watchdog([&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Opening read-write never blocks on Linux, and it is the writer that
+    // a blocked open() waits for; opened and closed until the call ends.
+    while (!done) {
+      released = true;
       const int fd = ::open(fifoPath.c_str(), O_RDWR | O_NONBLOCK);
       if (fd >= 0)
         ::close(fd);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-  }
-  worker.join();
-  return inTime;
+  });
+  call();
+  done = true;
+  watchdog.join();
+  return !released;
 }
 
 }  // namespace test

@@ -12,10 +12,10 @@ namespace test {
 // Creates a FIFO at path; false when it cannot.
 bool MakeFifo(const std::string& path);
 
-// Runs call on a thread and waits up to seconds for it. True when it
-// returned in time; otherwise the FIFO at fifoPath is opened for writing
-// and closed, which frees a reader blocked in open() (it then reads the
-// end of the stream), the call is waited for, and false is returned.
+// Runs call on the calling thread under a watchdog. True when it returned
+// within seconds; otherwise the watchdog opens the FIFO at fifoPath for
+// writing and closes it, which frees a reader blocked in open() (it then
+// reads the end of the stream), and false is returned once the call ends.
 bool ReturnsWithin(double seconds, const std::string& fifoPath, const std::function<void()>& call);
 
 }  // namespace test
