@@ -185,15 +185,12 @@ TEST_F(DamagedFiles, KeptFuzzerInputsLoadWhatTheyCanOrAreRefused)
          (void)path;
          GTEST_SKIP() << "libvorbisfile leaks on this file";
 #else
+         // The library's open fails part-way through the links: the file
+         // is refused and the container keeps what it held.
          CWave wave;
          test::FillWithSomething(wave);
-         const int result = COggVorbisReader().Read(path.c_str(), &wave);
-         if (result == COggVorbisReader::kOk) {
-           EXPECT_GE(wave.GetFrameCount(), 0);
-         } else {
-           EXPECT_EQ(result, COggVorbisReader::kNotOggVorbis);
-           test::ExpectUnchanged(wave, "refused chained file");
-         }
+         EXPECT_EQ(COggVorbisReader().Read(path.c_str(), &wave), COggVorbisReader::kNotOggVorbis);
+         test::ExpectUnchanged(wave, "refused chained file");
 #endif
        }},
   };
