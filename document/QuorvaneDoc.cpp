@@ -72,6 +72,7 @@ CQuorvaneDoc::CQuorvaneDoc()
   MapCommand(ID_EDIT_UNDO, [this] { OnEditUndo(); });
   MapUpdate(ID_EDIT_UNDO, [this](CCmdUI* ui) { ui->Enable(m_UndoManager.CanUndo()); });
   MapCommand(ID_HISTORY, [this] { OnHistory(); });
+  MapEditCommands();
 }
 
 CQuorvaneDoc::~CQuorvaneDoc()
@@ -243,8 +244,12 @@ void CQuorvaneDoc::OnEditUndo()
     undone = m_UndoManager.Undo();
     restored = m_UndoManager.GetLastError() != CUndoManager::kRestoreFailed;
   }
-  if (undone)
+  // The peaks are rebuilt once the render routine can run again.
+  if (undone) {
+    m_SampleEditor.UpdatePeakCache();
+    m_SampleEditor.UpdateDisplayPeaks();
     AddHistory(QStringLiteral("Undo"));
+  }
   UpdateFrameInfo(kInfoAfterLoad);
   RedrawAllViews();
   if (undone && !restored)
