@@ -424,7 +424,7 @@ void CQuorvaneDoc::OnInsertSilenceCustom()
   CInsertSilenceDlg dialog(GetOwnerWindow());
   dialog.m_fLength = profile.GetProfileFloat(kSilenceSection, "Length", 1.0f);
   dialog.m_nPositionType = profile.GetProfileInt(kSilenceSection, "Position Type", 0);
-  if (RunModal(dialog) != QDialog::Accepted)
+  if (dialog.DoModal() != IDOK)
     return;
   profile.WriteProfileFloat(kSilenceSection, "Length", dialog.m_fLength);
   profile.WriteProfileInt(kSilenceSection, "Position Type", dialog.m_nPositionType);
