@@ -404,6 +404,18 @@ void CQuorvaneView::mouseDoubleClickEvent(QMouseEvent* event)
   CSampleEditor& editor = document->m_SampleEditor;
   CWave& wave = document->m_Wave;
   const QPoint p = event->position().toPoint();
+  // A press delivered just before the double click started a drag that
+  // is no edit: it ends here without a label or a record.
+  if (m_bLeftDown) {
+    m_bLeftDown = false;
+    if (!m_bGrabbing)
+      m_RefreshTimer.stop();
+    const bool drawn = editor.m_bPencil && !(DraggedItem() == m_DragStart);
+    if (editor.m_bPencil && m_bPencilRecorded && !drawn)
+      document->m_UndoManager.RemoveLast();
+    m_bPencilRecorded = false;
+    editor.OnLButtonUp(0, p.x(), p.y());
+  }
   int channel = 0;
   int point = 0;
   int frame = 0;
