@@ -380,3 +380,53 @@ TEST_F(DocumentMouse, EveryMouseEditIsUndoneInReverseOrder)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DocumentHour, AnHourAtTheClosestZoomAndAtFitReachesItsEndsAndItsScrollBarEnds)
+{
+  test::CDocumentApp app;
+  ASSERT_TRUE(app.StartWithDocuments());
+  app.Frame()->resize(1100, 760);
+  test::CAppHarness::ProcessEvents();
+  const int frames = 3600 * 44100;
+  CQuorvaneDoc* d = app.App()->NewDocument(44100, 2, 16, frames, 1);
+  ASSERT_TRUE(d);
+  CQuorvaneView* view = test::ViewOf(d);
+  test::Render(view);
+  CSampleEditor& e = d->m_SampleEditor;
+  QScrollBar* bar = view->GetScrollBar();
+  // At fit the whole hour is in view and the thumb fills the bar.
+  ASSERT_TRUE(app.Trigger(ID_ZOOM_FULL));
+  EXPECT_EQ(e.m_nZoom, e.GetFitZoom());
+  EXPECT_EQ(bar->maximum(), 0);
+  const int lastX = e.SampleToX(frames - 1);
+  EXPECT_LT(lastX, e.m_nWidth);
+  QTest::mouseClick(view, Qt::LeftButton, {}, {lastX + 3, 20});
+  EXPECT_EQ(e.GetCursorPosition(), frames - 1) << "past the last frame is the last frame";
+
+  // Three frames at 59:59 fill the view at 64 pixels per frame.
+  e.m_nSelStart = frames - 44100;
+  e.m_nSelStop = frames - 44100 + 3;
+  ASSERT_TRUE(app.Trigger(ID_ZOOM_SELECTION));
+  EXPECT_EQ(e.m_nZoom, -64);
+  EXPECT_EQ(e.m_nFirstFrame, frames - 44100 - (e.m_nWidth / 64 - 3) / 2);
+  EXPECT_EQ(bar->pageStep(), 1);
+  EXPECT_GE(bar->value(), 1999);
+  // The bar's ends: the first frame and the last.
+  view->OnHScroll(2000);
+  EXPECT_EQ(e.m_nFirstFrame, frames - 1);
+  EXPECT_EQ(e.XToSample(0), frames - 1);
+  view->OnHScroll(0);
+  EXPECT_EQ(e.m_nFirstFrame, 0);
+  // A click on the last frames at the closest zoom.
+  e.m_nFirstFrame = frames - 12;
+  e.UpdateDisplayPeaks();
+  QTest::mouseClick(view, Qt::LeftButton, {}, {11 * 64 + 10, 20});
+  EXPECT_EQ(e.GetCursorPosition(), frames - 1);
+  QTest::mouseClick(view, Qt::LeftButton, {}, {10 * 64 + 10, 20});
+  EXPECT_EQ(e.GetCursorPosition(), frames - 2);
+  d->SetModifiedFlag(false);
+}
+
+} // namespace
