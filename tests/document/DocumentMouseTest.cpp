@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QMouseEvent>
@@ -255,6 +256,31 @@ TEST_F(DocumentMouse, TheZoomCommandsStepAroundTheCursorAndBackToTheWholeSound)
   EXPECT_EQ(e.m_nFirstFrame, 0);
   // The scroll bar's thumb fills the bar again.
   EXPECT_EQ(m_pView->GetScrollBar()->maximum(), 0);
+}
+
+TEST_F(DocumentMouse, ZoomingAtThePointerKeepsThePointerOnItsFrame)
+{
+  CSampleEditor& e = Editor();
+  e.m_nZoom = 256;
+  e.m_nFirstFrame = 100000;
+  e.UpdateDisplayPeaks();
+  const QPoint at(600, Y());
+  QCursor::setPos(m_pView->mapToGlobal(at));
+  ASSERT_EQ(m_pView->mapFromGlobal(QCursor::pos()), at) << "the platform moves no pointer";
+  const int frame = e.XToSample(600);
+  ASSERT_TRUE(m_App.Trigger(ID_ZOOM_IN_AT_MOUSE));
+  EXPECT_EQ(e.m_nZoom, 128);
+  EXPECT_EQ(e.m_nFirstFrame, frame - e.m_nWidth / 2 * 128);
+  EXPECT_EQ(m_pView->mapFromGlobal(QCursor::pos()).x(), e.SampleToX(frame));
+  ASSERT_TRUE(m_App.Trigger(ID_ZOOM_OUT_AT_MOUSE));
+  EXPECT_EQ(e.m_nZoom, 256);
+  EXPECT_EQ(e.XToSample(m_pView->mapFromGlobal(QCursor::pos()).x()), frame);
+  // The wheel zooms at the pointer when the option says so.
+  m_App.Frame()->m_bZoomAtMousePointer = true;
+  const int under = e.XToSample(m_pView->mapFromGlobal(QCursor::pos()).x());
+  Wheel(120);
+  EXPECT_EQ(e.m_nZoom, 128);
+  EXPECT_EQ(e.XToSample(m_pView->mapFromGlobal(QCursor::pos()).x()), under);
 }
 
 TEST_F(DocumentMouse, RightPressesOpenTheMenuOfWhatIsUnderThePointer)
