@@ -154,14 +154,15 @@ void CQuorvaneDoc::OnEditCut()
     return;
   const int start = m_SampleEditor.m_nSelStart;
   const int stop = m_SampleEditor.m_nSelStop;
-  SaveUndo(CUndoManager::kCutRange);
+  const bool recorded = SaveUndo(CUndoManager::kCutRange);
   bool deleted = false;
   {
     std::lock_guard lock(GetSampleLock());
     deleted = m_Wave.Delete(start, stop);
   }
   if (!deleted) {
-    m_UndoManager.RemoveLast();
+    if (recorded)
+      m_UndoManager.RemoveLast();
     return;
   }
   CollapseSelectionBefore(std::min(start, stop));
