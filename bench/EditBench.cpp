@@ -68,7 +68,8 @@ int Spawn(std::vector<std::string> args, const std::string& output)
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
   pid_t pid = 0;
   const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -158,8 +159,8 @@ int MeasureEdits(const std::string& folder, int argc, char** argv)
   w.Delete(static_cast<int>(20 * kMinute), static_cast<int>(30 * kMinute - 1));
   const double deleteOnly = Seconds(at);
 
-  std::printf("%.6f %.6f %.6f %.6f %.6f %ld %.6f %.6f %.6f %.6f\n", cut, paste, undoPaste, undoCut, deleteOnly,
-              peak, record, copyRange, image, peaks);
+  std::printf("%.6f %.6f %.6f %.6f %.6f %ld %.6f %.6f %.6f %.6f\n", cut, paste, undoPaste, undoCut,
+              deleteOnly, peak, record, copyRange, image, peaks);
   std::fflush(stdout);
   d->SetModifiedFlag(false);
   app.CloseAllDocuments();
@@ -199,15 +200,16 @@ int MeasureAnchors(const std::string& folder)
   std::vector<char> block(static_cast<size_t>(kHour * kFrameBytes), 1);
   const int64_t tenMinutes = 10 * kMinute * kFrameBytes;
   // Cut: the 30 minutes after the range move down by 10 minutes.
-  const double cutMove = TimeMemmove(block, 20 * kMinute * kFrameBytes, 30 * kMinute * kFrameBytes,
-                                     30 * kMinute * kFrameBytes);
+  const double cutMove =
+      TimeMemmove(block, 20 * kMinute * kFrameBytes, 30 * kMinute * kFrameBytes, 30 * kMinute * kFrameBytes);
   // Paste at 40:00 of the 50 minutes left: 10 minutes move up.
-  const double pasteMove = TimeMemmove(block, 50 * kMinute * kFrameBytes, 40 * kMinute * kFrameBytes, tenMinutes);
+  const double pasteMove =
+      TimeMemmove(block, 50 * kMinute * kFrameBytes, 40 * kMinute * kFrameBytes, tenMinutes);
   // The undo of the paste moves them back, the undo of the cut moves 30 up.
   const double undoPasteMove =
       TimeMemmove(block, 40 * kMinute * kFrameBytes, 50 * kMinute * kFrameBytes, tenMinutes);
-  const double undoCutMove = TimeMemmove(block, 30 * kMinute * kFrameBytes, 20 * kMinute * kFrameBytes,
-                                         30 * kMinute * kFrameBytes);
+  const double undoCutMove =
+      TimeMemmove(block, 30 * kMinute * kFrameBytes, 20 * kMinute * kFrameBytes, 30 * kMinute * kFrameBytes);
   // The Cut's record: the ten minutes of floats.
   const double write = TimeWrite(folder + "/anchor.tmp", block.data(), tenMinutes);
   // The copy into the clipboard and the image: one pass over the range each.
@@ -215,7 +217,8 @@ int MeasureAnchors(const std::string& folder)
   auto at = Clock::now();
   std::memcpy(copy.data(), block.data() + 20 * kMinute * kFrameBytes, copy.size());
   const double copyOnce = Seconds(at);
-  std::printf("%.6f %.6f %.6f %.6f %.6f %.6f\n", cutMove, pasteMove, undoPasteMove, undoCutMove, write, copyOnce);
+  std::printf("%.6f %.6f %.6f %.6f %.6f %.6f\n", cutMove, pasteMove, undoPasteMove, undoCutMove, write,
+              copyOnce);
   std::fflush(stdout);
   return write < 0 ? 1 : 0;
 }
@@ -235,8 +238,9 @@ int main(int argc, char** argv)
     return MeasureAnchors(argv[2]);
   namespace fs = std::filesystem;
   const bool ownFolder = argc < 2;
-  const fs::path folder = ownFolder ? fs::temp_directory_path() / ("quorvane-bench-edit-" + std::to_string(getpid()))
-                                    : fs::path(argv[1]);
+  const fs::path folder =
+      ownFolder ? fs::temp_directory_path() / ("quorvane-bench-edit-" + std::to_string(getpid()))
+                : fs::path(argv[1]);
   fs::create_directories(folder);
   const std::string self = fs::read_symlink("/proc/self/exe").string();
   const std::string out = (folder / "figures.txt").string();
@@ -248,7 +252,8 @@ int main(int argc, char** argv)
   bool ok = Spawn({self, "--edits", folder.string()}, out) == 0;
   if (ok) {
     std::ifstream in(out);
-    in >> cut >> paste >> undoPaste >> undoCut >> deleteOnly >> peakKb >> record >> copyRange >> image >> peaks;
+    in >> cut >> paste >> undoPaste >> undoCut >> deleteOnly >> peakKb >> record >> copyRange >> image >>
+        peaks;
     ok = static_cast<bool>(in);
   }
   if (ok && Spawn({self, "--anchors", folder.string()}, out) == 0) {
@@ -279,11 +284,11 @@ int main(int argc, char** argv)
   std::printf("  Paste at 40:00               %8.3f s   memmove %8.3f s\n", paste, pasteMove);
   std::printf("  Undo of the paste            %8.3f s   memmove %8.3f s\n", undoPaste, undoPasteMove);
   std::printf("  Undo of the cut              %8.3f s   memmove %8.3f s\n", undoCut, undoCutMove);
-  std::printf("  sample work of the Cut       %8.3f s   memmove %8.3f s   (%.2f x, goal 1.5: %s)\n", deleteOnly,
-              cutMove, deleteOnly / cutMove, Verdict(deleteOnly <= 1.5 * cutMove));
-  std::printf("  the Cut's record             %8.3f s   write(2) %7.3f s   (%.2f x, goal 1.2: %s)\n", record, write,
-              record / write, Verdict(record <= 1.2 * write));
- std::printf("  parts of the Cut: copy %.3f s, image %.3f s, record %.3f s, delete %.3f s, peaks %.3f s\n",
+  std::printf("  sample work of the Cut       %8.3f s   memmove %8.3f s   (%.2f x, goal 1.5: %s)\n",
+              deleteOnly, cutMove, deleteOnly / cutMove, Verdict(deleteOnly <= 1.5 * cutMove));
+  std::printf("  the Cut's record             %8.3f s   write(2) %7.3f s   (%.2f x, goal 1.2: %s)\n", record,
+              write, record / write, Verdict(record <= 1.2 * write));
+  std::printf("  parts of the Cut: copy %.3f s, image %.3f s, record %.3f s, delete %.3f s, peaks %.3f s\n",
               copyRange, image, record, deleteOnly, peaks);
   std::printf("  peak memory                  %8.1f MB   goal %.1f MB: %s\n", peakKb / 1024.0, memoryGoalMb,
               Verdict(peakKb / 1024.0 <= memoryGoalMb));

@@ -50,7 +50,8 @@ int64_t SystemAvailableMemory()
 
 QString ChannelMessage(int channels)
 {
-  return QString::fromStdString(platform::FormatC("Clipboard channel number:%d\nUnable to paste data", channels));
+  return QString::fromStdString(
+      platform::FormatC("Clipboard channel number:%d\nUnable to paste data", channels));
 }
 
 } // namespace
@@ -213,7 +214,8 @@ void CQuorvaneDoc::OnEditPaste()
       if (deleted) {
         // A selection that reached the last frame is replaced in place:
         // the paste becomes the sound's new end.
-        inserted = start >= m_Wave.GetFrameCount() ? m_Wave.Append(*clipboard) : m_Wave.Insert(*clipboard, start);
+        inserted =
+            start >= m_Wave.GetFrameCount() ? m_Wave.Append(*clipboard) : m_Wave.Insert(*clipboard, start);
         if (!inserted && recorded)
           restored = m_UndoManager.Undo();
       }

@@ -472,9 +472,11 @@ void CQuorvaneView::timerEvent(QTimerEvent* event)
 void CQuorvaneView::focusOutEvent(QFocusEvent* event)
 {
   // A pop-up or another window took the mouse: a drag ends as a release.
-  if (m_bLeftDown && (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason))
+  if (m_bLeftDown &&
+      (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason))
     OnLeftUp(mapFromGlobal(QCursor::pos()));
-  if (m_bGrabbing && (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason))
+  if (m_bGrabbing &&
+      (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason))
     EndGrab();
   CView::focusOutEvent(event);
 }

@@ -283,8 +283,8 @@ MouseCursor CSampleEditor::OnMouseMove(unsigned flags, int x, int y)
         m_nPencilFrame >= 0 && m_nPencilFrame < frames) {
       const LaneInfo& lane = m_lanes[m_nPencilChannel];
       if (lane.nHeight > 0) {
-        const float value = 2.0f * static_cast<float>(lane.nHeight / 2 - (y - lane.nTop)) /
-                            static_cast<float>(lane.nHeight);
+        const float value =
+            2.0f * static_cast<float>(lane.nHeight / 2 - (y - lane.nTop)) / static_cast<float>(lane.nHeight);
         m_pWave->SetSample(m_nPencilFrame, m_nPencilChannel, std::clamp(value, -1.0f, 1.0f));
       }
     }
@@ -311,7 +311,8 @@ MouseCursor CSampleEditor::OnMouseMove(unsigned flags, int x, int y)
       }
       const LaneInfo& lane = m_lanes[c];
       if (k >= 0 && k < count && lane.nHeight > 0) {
-        const float value = static_cast<float>(lane.nHeight - y + lane.nTop) / static_cast<float>(lane.nHeight);
+        const float value =
+            static_cast<float>(lane.nHeight - y + lane.nTop) / static_cast<float>(lane.nHeight);
         automation.SetPointValue(k, c, std::clamp(value, 0.0f, 1.0f));
       }
     }
@@ -320,8 +321,8 @@ MouseCursor CSampleEditor::OnMouseMove(unsigned flags, int x, int y)
   }
   if (!left && Zoom() < 0 && !WavPointsLocked() && HitTestSample(x, y, channel, item))
     return MouseCursor::kCross;
-  if (!left && (Near(x, SampleToX(m_nSelStop), m_nHitTolerance) ||
-                Near(x, SampleToX(m_nSelStart), m_nHitTolerance)))
+  if (!left &&
+      (Near(x, SampleToX(m_nSelStop), m_nHitTolerance) || Near(x, SampleToX(m_nSelStart), m_nHitTolerance)))
     return MouseCursor::kSizeWE;
   if (left && (m_bDragSelStart || m_bDragSelStop)) {
     m_nLastMouseX = x;
@@ -337,7 +338,8 @@ MouseCursor CSampleEditor::OnMouseMove(unsigned flags, int x, int y)
     if (m_nHMarkerChannel >= 0 && m_nHMarkerChannel < kMaxLanes) {
       LaneInfo& lane = m_lanes[m_nHMarkerChannel];
       if (lane.nHeight > 0) {
-        const float level = 1.0f - 2.0f * static_cast<float>(y - lane.nTop) / static_cast<float>(lane.nHeight);
+        const float level =
+            1.0f - 2.0f * static_cast<float>(y - lane.nTop) / static_cast<float>(lane.nHeight);
         lane.fLevel = std::clamp(level, -1.0f, 1.0f);
       }
     }

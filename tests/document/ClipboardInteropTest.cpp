@@ -108,8 +108,8 @@ TEST_P(ClipboardOffer, AudioOfferedByAnotherProgramPastesAsANewDocument)
     EXPECT_EQ(bytes[20] | bytes[21] << 8, 0xFFFE) << "an extensible header";
   }
   m_pServer = std::make_unique<QProcess>();
-  m_pServer->start("xclip",
-                   {"-selection", "clipboard", "-t", GetParam(), "-i", "-quiet", QString::fromStdString(offered)});
+  m_pServer->start("xclip", {"-selection", "clipboard", "-t", GetParam(), "-i", "-quiet",
+                             QString::fromStdString(offered)});
   ASSERT_TRUE(m_pServer->waitForStarted(5000));
   QByteArray said;
   QElapsedTimer timer;

@@ -436,7 +436,8 @@ TEST_P(InsertSilenceDialog, ReadsTheLengthAndPlaceAndRemembersThem)
     shown = silence->GetDlgItem<QLineEdit>(CInsertSilenceDlg::kLengthId)->text();
     typeShown = silence->GetDlgItem<QRadioButton>(CInsertSilenceDlg::kAtStartId)->isChecked();
     silence->GetDlgItem<QLineEdit>(CInsertSilenceDlg::kLengthId)->setText(QString::fromLatin1(c.pszText));
-    silence->GetDlgItem<QRadioButton>(CInsertSilenceDlg::kAtStartId + static_cast<unsigned>(c.nType))->click();
+    silence->GetDlgItem<QRadioButton>(CInsertSilenceDlg::kAtStartId + static_cast<unsigned>(c.nType))
+        ->click();
     silence->ClickOk();
     if (dialog.result() != IDOK)
       silence->ClickCancel();
@@ -469,15 +470,13 @@ TEST_P(InsertSilenceDialog, ReadsTheLengthAndPlaceAndRemembersThem)
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, InsertSilenceDialog,
-                         testing::Values(SilenceDialogCase{"0.5", 1, true, 22050, 1000},
-                                         // The length is a float: 0.01 s is 440.99... frames, truncated.
-                                         SilenceDialogCase{"0.01", 2, true, 440, 400},
-                                         SilenceDialogCase{"0.001", 0, true, 44, 0},
-                                         SilenceDialogCase{"0", 2, true, 0, 0},
-                                         SilenceDialogCase{"nan", 2, false, 0, 0},
-                                         SilenceDialogCase{"10000.5", 2, false, 0, 0},
-                                         SilenceDialogCase{"-1", 2, false, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InsertSilenceDialog,
+    testing::Values(SilenceDialogCase{"0.5", 1, true, 22050, 1000},
+                    // The length is a float: 0.01 s is 440.99... frames, truncated.
+                    SilenceDialogCase{"0.01", 2, true, 440, 400}, SilenceDialogCase{"0.001", 0, true, 44, 0},
+                    SilenceDialogCase{"0", 2, true, 0, 0}, SilenceDialogCase{"nan", 2, false, 0, 0},
+                    SilenceDialogCase{"10000.5", 2, false, 0, 0}, SilenceDialogCase{"-1", 2, false, 0, 0}));
 
 TEST_F(DocumentEdit, GrowthBeyondTheAvailableMemoryIsRefusedBeforeAnyChange)
 {
@@ -548,9 +547,9 @@ TEST_F(DocumentEdit, UnreadableClipboardAudioLeavesNoDocument)
 {
   // A RIFF/WAVE image whose format chunk claims 17 channels, then one that
   // is cut short, then bytes that are no WAV at all.
-  std::vector<uint8_t> seventeen = {'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-                                    16, 0, 0, 0, 1, 0, 17, 0, 0x44, 0xAC, 0, 0, 0, 0, 0, 0, 34, 0, 16, 0,
-                                    'd', 'a', 't', 'a', 0, 0, 0, 0};
+  std::vector<uint8_t> seventeen = {'R', 'I', 'F', 'F', 36, 0, 0,   0,   'W', 'A',  'V',  'E', 'f', 'm', 't',
+                                    ' ', 16,  0,   0,   0,  1, 0,   17,  0,   0x44, 0xAC, 0,   0,   0,   0,
+                                    0,   0,   34,  0,   16, 0, 'd', 'a', 't', 'a',  0,    0,   0,   0};
   std::vector<uint8_t> cut(seventeen.begin(), seventeen.begin() + 20);
   std::vector<uint8_t> text = {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!'};
   for (const auto& bytes : {seventeen, cut, text}) {
@@ -592,15 +591,15 @@ TEST_P(EditToggle, FlipsTheOptionChecksItAndWritesTheSettings)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EditToggle,
-    testing::Values(ToggleCase{ID_OPTIONS_SELECTION_GRID_LINES, &CSkinSettings::m_bSelectionGridLine,
-                               "SelectionGridLine", false},
-                    ToggleCase{ID_OPTIONS_SNAP_ZERO, &CSkinSettings::m_bSnapToZeroCrossing, "SnapToZeroCrossing",
-                               false},
-                    ToggleCase{ID_AUTOMATION_LOCK, &CSkinSettings::m_bAutomPointsLocked, "AutomPointsLocked", false},
-                    ToggleCase{ID_LOOP_LOCK, &CSkinSettings::m_bLoopPointsLocked, "LoopPointsLocked", false},
-                    ToggleCase{ID_MARKER_LOCK, &CSkinSettings::m_bMarkerPointsLocked, "MarkerPointsLocked", false},
-                    ToggleCase{ID_TOOLS_EDIT_SINGLE_SAMPLE, &CSkinSettings::m_bWavPointsLocked, "WavPointsLocked",
-                               true}));
+    testing::Values(
+        ToggleCase{ID_OPTIONS_SELECTION_GRID_LINES, &CSkinSettings::m_bSelectionGridLine, "SelectionGridLine",
+                   false},
+        ToggleCase{ID_OPTIONS_SNAP_ZERO, &CSkinSettings::m_bSnapToZeroCrossing, "SnapToZeroCrossing", false},
+        ToggleCase{ID_AUTOMATION_LOCK, &CSkinSettings::m_bAutomPointsLocked, "AutomPointsLocked", false},
+        ToggleCase{ID_LOOP_LOCK, &CSkinSettings::m_bLoopPointsLocked, "LoopPointsLocked", false},
+        ToggleCase{ID_MARKER_LOCK, &CSkinSettings::m_bMarkerPointsLocked, "MarkerPointsLocked", false},
+        ToggleCase{ID_TOOLS_EDIT_SINGLE_SAMPLE, &CSkinSettings::m_bWavPointsLocked, "WavPointsLocked",
+                   true}));
 
 // --- Every edit, then Undo to the start ----------------------------------------------------------
 
@@ -626,8 +625,8 @@ TEST_F(DocumentEdit, EveryEditIsUndoneBitForBitInReverseOrder)
   step(ID_EDIT_DELETE, 10, 10, 10);
   step(ID_INSERT_SILENCE_START, 5, 5, 5);
   step(ID_EDIT_TRIM_CROP, 3000, 44100 + 100, 3000);
-  EXPECT_EQ(History(d), (QStringList{"Copy", "Paste", "Cut", "Paste", "Paste and mix", "Suppr", "Insert silence",
-                                     "Trim crop"}));
+  EXPECT_EQ(History(d), (QStringList{"Copy", "Paste", "Cut", "Paste", "Paste and mix", "Suppr",
+                                     "Insert silence", "Trim crop"}));
   for (size_t i = states.size() - 1; i > 0; --i) {
     ASSERT_TRUE(m_App.Trigger(ID_EDIT_UNDO));
     const State now = State::Of(*d);

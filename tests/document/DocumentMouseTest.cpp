@@ -61,7 +61,10 @@ protected:
   {
     Send(QEvent::MouseMove, p, Qt::NoButton, buttons);
   }
-  void Release(QPoint p, Qt::MouseButton button = Qt::LeftButton) { QTest::mouseRelease(m_pView, button, {}, p); }
+  void Release(QPoint p, Qt::MouseButton button = Qt::LeftButton)
+  {
+    QTest::mouseRelease(m_pView, button, {}, p);
+  }
   void Drag(QPoint from, QPoint to)
   {
     Press(from);
@@ -309,8 +312,8 @@ TEST_F(DocumentMouse, RightPressesOpenTheMenuOfWhatIsUnderThePointer)
   EXPECT_EQ(menus[0], (std::vector<unsigned>{33076}));
   EXPECT_EQ(menus[1], (std::vector<unsigned>{33077, 33083, 32819}));
   EXPECT_EQ(menus[2], (std::vector<unsigned>{ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_PASTE_AND_MIX,
-                                             ID_EDIT_PASTE_NEW_FILE, ID_EDIT_TRIM_CROP, 32824, 32959, 34012, 32928,
-                                             32992}));
+                                             ID_EDIT_PASTE_NEW_FILE, ID_EDIT_TRIM_CROP, 32824, 32959, 34012,
+                                             32928, 32992}));
 
   // With the menu option off a right drag grabs the waveform, but a marker
   // still opens its menu.

@@ -125,11 +125,11 @@ TEST_F(SampleEditorZoom, TheVisibleFractionIsAtMostOne)
 
 struct StepCase {
   const char* pszName;
-  bool bIn;        // ZoomIn, else ZoomOut
+  bool bIn; // ZoomIn, else ZoomOut
   int nFrames;
   int nWidth;
-  int nZoom;       // before
-  int nFirst;      // before
+  int nZoom;  // before
+  int nFirst; // before
   int nCentre;
   int nZoomAfter;
   int nFirstAfter;

@@ -1,14 +1,13 @@
 #include "document/UndoManager.h"
 
 #include <gtest/gtest.h>
-
-#include <tuple>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "document/SampleEditor.h"
