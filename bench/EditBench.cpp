@@ -150,6 +150,13 @@ int MeasureEdits(const std::string& folder, int argc, char** argv)
   at = Clock::now();
   w.CopyToClipboard(e.m_nSelStart, e.m_nSelStop + 1);
   const double image = Seconds(at);
+  double build = 0;
+  {
+    std::vector<uint8_t> bytes;
+    at = Clock::now();
+    w.BuildWaveImage(e.m_nSelStart, e.m_nSelStop + 1, bytes);
+    build = Seconds(at);
+  }
   at = Clock::now();
   e.UpdatePeakCache();
   const double peaks = Seconds(at);
@@ -159,8 +166,8 @@ int MeasureEdits(const std::string& folder, int argc, char** argv)
   w.Delete(static_cast<int>(20 * kMinute), static_cast<int>(30 * kMinute - 1));
   const double deleteOnly = Seconds(at);
 
-  std::printf("%.6f %.6f %.6f %.6f %.6f %ld %.6f %.6f %.6f %.6f\n", cut, paste, undoPaste, undoCut,
-              deleteOnly, peak, record, copyRange, image, peaks);
+  std::printf("%.6f %.6f %.6f %.6f %.6f %ld %.6f %.6f %.6f %.6f %.6f\n", cut, paste, undoPaste, undoCut,
+              deleteOnly, peak, record, copyRange, image, peaks, build);
   std::fflush(stdout);
   d->SetModifiedFlag(false);
   app.CloseAllDocuments();
@@ -246,14 +253,14 @@ int main(int argc, char** argv)
   const std::string out = (folder / "figures.txt").string();
 
   double cut = 0, paste = 0, undoPaste = 0, undoCut = 0, deleteOnly = 0, record = 0, copyRange = 0, image = 0,
-         peaks = 0;
+         peaks = 0, build = 0;
   long peakKb = 0;
   double cutMove = 0, pasteMove = 0, undoPasteMove = 0, undoCutMove = 0, write = 0, copyOnce = 0;
   bool ok = Spawn({self, "--edits", folder.string()}, out) == 0;
   if (ok) {
     std::ifstream in(out);
     in >> cut >> paste >> undoPaste >> undoCut >> deleteOnly >> peakKb >> record >> copyRange >> image >>
-        peaks;
+        peaks >> build;
     ok = static_cast<bool>(in);
   }
   if (ok && Spawn({self, "--anchors", folder.string()}, out) == 0) {
@@ -288,8 +295,9 @@ int main(int argc, char** argv)
               deleteOnly, cutMove, deleteOnly / cutMove, Verdict(deleteOnly <= 1.5 * cutMove));
   std::printf("  the Cut's record             %8.3f s   write(2) %7.3f s   (%.2f x, goal 1.2: %s)\n", record,
               write, record / write, Verdict(record <= 1.2 * write));
-  std::printf("  parts of the Cut: copy %.3f s, image %.3f s, record %.3f s, delete %.3f s, peaks %.3f s\n",
-              copyRange, image, record, deleteOnly, peaks);
+  std::printf("  parts of the Cut: copy %.3f s, image %.3f s (built %.3f s), record %.3f s, delete %.3f s, "
+              "peaks %.3f s\n",
+              copyRange, image, build, record, deleteOnly, peaks);
   std::printf("  peak memory                  %8.1f MB   goal %.1f MB: %s\n", peakKb / 1024.0, memoryGoalMb,
               Verdict(peakKb / 1024.0 <= memoryGoalMb));
   return 0;
