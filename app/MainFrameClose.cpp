@@ -125,6 +125,7 @@ CMainFrame::~CMainFrame()
   UninstallClipboard();
   SaveSettings();
   StopFrameThreads();
+  DeleteVstHost();
   m_pClipboardWave.reset();
   DeleteTempFiles();
   if (!m_bKeepRecordingFiles)

@@ -63,9 +63,18 @@ TEST(Startup, ToolbarButtonsWithoutAHandlerAreGreyed)
   test::CAppHarness app;
   ASSERT_TRUE(app.Start());
   // The commands the main frame handles without a document.
-  const std::set<unsigned> handled = {ID_APP_ABOUT,        ID_EDIT_PASTE_NEW_FILE, ID_EDIT_PASTE_CLIPBOARD_NEW,
-                                      ID_OPTIONS_SELECTION_GRID_LINES, ID_OPTIONS_SNAP_ZERO, ID_AUTOMATION_LOCK,
-                                      ID_LOOP_LOCK,        ID_MARKER_LOCK,         ID_TOOLS_EDIT_SINGLE_SAMPLE};
+  const std::set<unsigned> handled = {ID_APP_ABOUT,
+                                      ID_OPTIONS_EDITOR_CONFIGURATION,
+                                      ID_OPTIONS_LOOP,
+                                      ID_AUTOMATION_REAL_TIME,
+                                      ID_EDIT_PASTE_NEW_FILE,
+                                      ID_EDIT_PASTE_CLIPBOARD_NEW,
+                                      ID_OPTIONS_SELECTION_GRID_LINES,
+                                      ID_OPTIONS_SNAP_ZERO,
+                                      ID_AUTOMATION_LOCK,
+                                      ID_LOOP_LOCK,
+                                      ID_MARKER_LOCK,
+                                      ID_TOOLS_EDIT_SINGLE_SAMPLE};
   for (unsigned id : CMainFrame::kToolBarIds)
     for (QAction* action : app.Frame()->GetToolBar(id)->actions()) {
       const unsigned command = CFrameWnd::CommandOf(action);
@@ -139,13 +148,14 @@ TEST(Startup, CommandsWithoutAHandlerAreDisabledAndDoNotRun)
   test::CAppHarness app;
   ASSERT_TRUE(app.Start());
   for (unsigned id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_EDIT_COPY, ID_PROCESS_FADE_IN,
-                      ID_TRANSPORT_PLAY, ID_OPTIONS_AUDIO_CONFIGURATION, ID_HELP_CHECK_UPDATE, ID_VST_RACK,
+                      ID_TRANSPORT_PLAY, ID_OPTIONS_AUDIO_CONFIGURATION, ID_OPTIONS_AUDIO_OUT_ROUTING, ID_VST_RACK,
                       ID_VIEW_VST_TOOLBAR, ID_VIEW_VU_METER, ID_VIEW_OUTPUT_VOLUME, ID_FILE_MRU_FILE1}) {
     EXPECT_FALSE(app.IsEnabled(id)) << id;
     EXPECT_FALSE(app.Trigger(id)) << id;
   }
   for (unsigned id : {ID_APP_ABOUT, ID_APP_EXIT, ID_WINDOW_CLOSE_ALL, ID_FILE_PRINT_SETUP, ID_VIEW_TOOLBAR,
-                      ID_VIEW_STATUS_BAR, ID_VIEW_ZOOM_TOOLBAR})
+                      ID_VIEW_STATUS_BAR, ID_VIEW_ZOOM_TOOLBAR, ID_HELP_CHECK_UPDATE, ID_HELP_WEBSITE,
+                      ID_OPTIONS_KEYBOARD_SHORTCUTS, ID_SKIN_LOAD, ID_SKIN_RESET, ID_SKIN_EDITOR_COLORS})
     EXPECT_TRUE(app.IsEnabled(id)) << id;
 }
 
