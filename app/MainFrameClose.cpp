@@ -124,6 +124,7 @@ void CMainFrame::StopFrameThreads()
 CMainFrame::~CMainFrame()
 {
   CTimeRulerBar::SetTimeFormatHost(nullptr);
+  UninstallClipboard();
   SaveSettings();
   // The output stops before anything its render routine reads goes.
   if (m_pAudioOutput)

@@ -74,6 +74,8 @@ CQuorvaneDoc::CQuorvaneDoc()
   MapCommand(ID_HISTORY, [this] { OnHistory(); });
   MapNavigateCommands();
   MapMarkerCommands();
+  MapCommand(ID_SYNTHESIS_SIMPLE, [this] { OnSynthesis(); });
+  MapEditCommands();
 }
 
 CQuorvaneDoc::~CQuorvaneDoc()
@@ -253,8 +255,12 @@ void CQuorvaneDoc::OnEditUndo()
     undone = m_UndoManager.Undo();
     restored = m_UndoManager.GetLastError() != CUndoManager::kRestoreFailed;
   }
-  if (undone)
+  // The peaks are rebuilt once the render routine can run again.
+  if (undone) {
+    m_SampleEditor.UpdatePeakCache();
+    m_SampleEditor.UpdateDisplayPeaks();
     AddHistory(QStringLiteral("Undo"));
+  }
   UpdateFrameInfo(kInfoAfterLoad);
   RedrawAllViews();
   if (undone && !restored)
