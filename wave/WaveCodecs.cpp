@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "platform/Endian.h"
+#include "wave/SampleBlocks.h"
 #include "wave/SampleCodec.h"
 #include "wave/Wave.h"
 
@@ -66,11 +67,52 @@ bool WriteBlocks(FILE* fp, const float* in, int64_t frames, int channels, size_t
   return ok;
 }
 
-template <platform::ByteOrder Order, typename T>
-void StoreAll(uint8_t* out, size_t count, const float* in, T (*encode)(float))
+// Native-order loads and stores of one integer, swapped when the file's
+// order is not the host's: plain shifts and copies that vectorize.
+template <typename T>
+T Swapped(T v)
 {
-  for (size_t i = 0; i < count; ++i)
-    platform::Store<Order, T>(out + i * sizeof(T), encode(in[i]));
+  if constexpr (sizeof(T) == 2)
+    return static_cast<T>(__builtin_bswap16(static_cast<uint16_t>(v)));
+  else if constexpr (sizeof(T) == 4)
+    return static_cast<T>(__builtin_bswap32(static_cast<uint32_t>(v)));
+  else
+    return static_cast<T>(__builtin_bswap64(static_cast<uint64_t>(v)));
+}
+
+template <platform::ByteOrder FileOrder>
+constexpr bool kNative = (FileOrder == platform::ByteOrder::Little) == (std::endian::native == std::endian::little);
+
+template <platform::ByteOrder FileOrder, typename T>
+T LoadAs(const uint8_t* p)
+{
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return kNative<FileOrder> ? v : Swapped(v);
+}
+
+template <platform::ByteOrder FileOrder, typename T>
+void StoreAs(uint8_t* p, T v)
+{
+  v = kNative<FileOrder> ? v : Swapped(v);
+  std::memcpy(p, &v, sizeof v);
+}
+
+// The block loops of the fixed-width integer codecs, one instance per
+// encoding and byte order: the conversion is inlined, never called
+// through a pointer.
+template <platform::ByteOrder FileOrder, typename T, typename Decode>
+void DecodeAll(const uint8_t* in, float* out, size_t n, Decode decode)
+{
+  for (size_t i = 0; i < n; ++i)
+    out[i] = decode(LoadAs<FileOrder, T>(in + i * sizeof(T)));
+}
+
+template <platform::ByteOrder FileOrder, typename T, typename Encode>
+void EncodeAll(const float* in, uint8_t* out, size_t n, Encode encode)
+{
+  for (size_t i = 0; i < n; ++i)
+    StoreAs<FileOrder, T>(out + i * sizeof(T), encode(in[i]));
 }
 
 // G.711 expansions to 16-bit linear.
@@ -181,136 +223,59 @@ bool CWave::ReadPcm8(FILE* fp, int sign)
 
 bool CWave::WritePcm8(FILE* fp, const float* samples, int64_t frames, int sign) const
 {
-  if (sign == kUnsigned)
-    return WriteBlocks(fp, samples, frames, m_nChannels, 1, &m_Progress,
-                       [](const float* in, uint8_t* out, size_t n) {
-                         for (size_t i = 0; i < n; ++i)
-                           out[i] = EncodeU8(in[i]);
-                       });
   return WriteBlocks(fp, samples, frames, m_nChannels, 1, &m_Progress,
-                     [](const float* in, uint8_t* out, size_t n) {
-                       for (size_t i = 0; i < n; ++i)
-                         out[i] = static_cast<uint8_t>(EncodeS8(in[i]));
-                     });
+                     sign == kUnsigned ? EncodeU8Block : EncodeS8Block);
 }
 
 bool CWave::ReadPcm16(FILE* fp, int sign, int order)
 {
-  using platform::ByteOrder;
   const bool big = order == kBigEndian;
   if (sign == kUnsigned) {
     // The big-endian unsigned reader reports no progress.
-    const ProgressCallback* progress = big ? nullptr : &m_Progress;
     if (big)
-      return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 2, progress,
-                        [](const uint8_t* in, float* out, size_t n) {
-                          for (size_t i = 0; i < n; ++i)
-                            out[i] = DecodeU16(platform::LoadBE<uint16_t>(in + 2 * i));
-                        });
-    return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 2, progress,
-                      [](const uint8_t* in, float* out, size_t n) {
-                        for (size_t i = 0; i < n; ++i)
-                          out[i] = DecodeU16(platform::LoadLE<uint16_t>(in + 2 * i));
-                      });
+      return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 2, nullptr, DecodeU16Block<Order::Big>);
+    return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 2, &m_Progress, DecodeU16Block<Order::Little>);
   }
   if (big)
-    return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 2, &m_Progress,
-                      [](const uint8_t* in, float* out, size_t n) {
-                        for (size_t i = 0; i < n; ++i)
-                          out[i] = DecodeS16(platform::LoadBE<int16_t>(in + 2 * i));
-                      });
-  return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 2, &m_Progress,
-                    [](const uint8_t* in, float* out, size_t n) {
-                      for (size_t i = 0; i < n; ++i)
-                        out[i] = DecodeS16(platform::LoadLE<int16_t>(in + 2 * i));
-                    });
+    return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 2, &m_Progress, DecodeS16Block<Order::Big>);
+  return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 2, &m_Progress, DecodeS16Block<Order::Little>);
 }
 
 bool CWave::WritePcm16(FILE* fp, const float* samples, int64_t frames, int sign, int order) const
 {
-  using platform::ByteOrder;
   const bool big = order == kBigEndian;
   if (sign == kUnsigned)
     return WriteBlocks(fp, samples, frames, m_nChannels, 2, &m_Progress,
-                       [big](const float* in, uint8_t* out, size_t n) {
-                         if (big)
-                           StoreAll<ByteOrder::Big>(out, n, in, EncodeU16);
-                         else
-                           StoreAll<ByteOrder::Little>(out, n, in, EncodeU16);
-                       });
+                       big ? EncodeU16Block<Order::Big> : EncodeU16Block<Order::Little>);
   return WriteBlocks(fp, samples, frames, m_nChannels, 2, &m_Progress,
-                     [big](const float* in, uint8_t* out, size_t n) {
-                       if (big)
-                         StoreAll<ByteOrder::Big>(out, n, in, EncodeS16);
-                       else
-                         StoreAll<ByteOrder::Little>(out, n, in, EncodeS16);
-                     });
+                     big ? EncodeS16Block<Order::Big> : EncodeS16Block<Order::Little>);
 }
 
 bool CWave::ReadPcm24(FILE* fp, int order)
 {
-  const bool big = order == kBigEndian;
-  return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 3, nullptr,
-                    [big](const uint8_t* in, float* out, size_t n) {
-                      for (size_t i = 0; i < n; ++i) {
-                        const uint8_t* p = in + 3 * i;
-                        const uint32_t bits =
-                            big ? (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8)
-                                : (uint32_t{p[2]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[0]} << 8);
-                        out[i] = static_cast<float>(static_cast<int32_t>(bits) * kInv2p31);
-                      }
-                    });
+  if (order == kBigEndian)
+    return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 3, nullptr, Decode24Block<Order::Big>);
+  return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 3, nullptr, Decode24Block<Order::Little>);
 }
 
 bool CWave::WritePcm24(FILE* fp, const float* samples, int64_t frames, int order) const
 {
-  // The byte positions are constants in each loop, so the conversion has
-  // no per-sample branch.
-  auto encode = [](auto lowByte, const float* in, uint8_t* out, size_t n) {
-    constexpr size_t low = decltype(lowByte)::value;
-    for (size_t i = 0; i < n; ++i) {
-      const uint32_t v = static_cast<uint32_t>(EncodeS32(in[i]));
-      uint8_t* p = out + 3 * i;
-      p[low] = static_cast<uint8_t>(v >> 8);
-      p[1] = static_cast<uint8_t>(v >> 16);
-      p[2 - low] = static_cast<uint8_t>(v >> 24);
-    }
-  };
   if (order == kBigEndian)
-    return WriteBlocks(fp, samples, frames, m_nChannels, 3, nullptr, [&](const float* in, uint8_t* out, size_t n) {
-      encode(std::integral_constant<size_t, 2>{}, in, out, n);
-    });
-  return WriteBlocks(fp, samples, frames, m_nChannels, 3, nullptr, [&](const float* in, uint8_t* out, size_t n) {
-    encode(std::integral_constant<size_t, 0>{}, in, out, n);
-  });
+    return WriteBlocks(fp, samples, frames, m_nChannels, 3, nullptr, Encode24Block<Order::Big>);
+  return WriteBlocks(fp, samples, frames, m_nChannels, 3, nullptr, Encode24Block<Order::Little>);
 }
 
 bool CWave::ReadPcm32(FILE* fp, int order)
 {
   if (order == kBigEndian)
-    return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 4, nullptr,
-                      [](const uint8_t* in, float* out, size_t n) {
-                        for (size_t i = 0; i < n; ++i)
-                          out[i] = static_cast<float>(platform::LoadBE<int32_t>(in + 4 * i) * kInv2p31);
-                      });
-  return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 4, &m_Progress,
-                    [](const uint8_t* in, float* out, size_t n) {
-                      for (size_t i = 0; i < n; ++i)
-                        out[i] = static_cast<float>(platform::LoadLE<int32_t>(in + 4 * i) * kInv2p31);
-                    });
+    return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 4, nullptr, DecodeS32Block<Order::Big>);
+  return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 4, &m_Progress, DecodeS32Block<Order::Little>);
 }
 
 bool CWave::WritePcm32(FILE* fp, const float* samples, int64_t frames, int order) const
 {
-  using platform::ByteOrder;
-  const bool big = order == kBigEndian;
   return WriteBlocks(fp, samples, frames, m_nChannels, 4, nullptr,
-                     [big](const float* in, uint8_t* out, size_t n) {
-                       if (big)
-                         StoreAll<ByteOrder::Big>(out, n, in, EncodeS32);
-                       else
-                         StoreAll<ByteOrder::Little>(out, n, in, EncodeS32);
-                     });
+                     order == kBigEndian ? EncodeS32Block<Order::Big> : EncodeS32Block<Order::Little>);
 }
 
 bool CWave::ReadFloat32(FILE* fp)
@@ -343,19 +308,23 @@ bool CWave::WriteFloat32(FILE* fp, const float* samples, int64_t frames) const
 
 bool CWave::ReadFloat64(FILE* fp)
 {
+  using platform::ByteOrder;
   return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 8, &m_Progress,
                     [](const uint8_t* in, float* out, size_t n) {
-                      for (size_t i = 0; i < n; ++i)
-                        out[i] = static_cast<float>(platform::LoadLE<double>(in + 8 * i));
+                      DecodeAll<ByteOrder::Little, uint64_t>(in, out, n, [](uint64_t bits) {
+                        return static_cast<float>(std::bit_cast<double>(bits));
+                      });
                     });
 }
 
 bool CWave::WriteFloat64(FILE* fp, const float* samples, int64_t frames) const
 {
+  using platform::ByteOrder;
   return WriteBlocks(fp, samples, frames, m_nChannels, 8, &m_Progress,
                      [](const float* in, uint8_t* out, size_t n) {
-                       for (size_t i = 0; i < n; ++i)
-                         platform::StoreLE(out + 8 * i, static_cast<double>(in[i]));
+                       EncodeAll<ByteOrder::Little, uint64_t>(in, out, n, [](float x) {
+                         return std::bit_cast<uint64_t>(static_cast<double>(x));
+                       });
                      });
 }
 

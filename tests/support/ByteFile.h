@@ -47,8 +47,12 @@ public:
 private:
   Bytes& Put(const void* p, size_t n)
   {
-    const auto* b = static_cast<const uint8_t*>(p);
-    m_Data.insert(m_Data.end(), b, b + n);
+    // resize and copy rather than insert: GCC 12 at -O3 reports a false
+    // overflow (-Wstringop-overflow) in vector::insert of a few bytes.
+    const size_t at = m_Data.size();
+    m_Data.resize(at + n);
+    if (n > 0)
+      std::memcpy(m_Data.data() + at, p, n);
     return *this;
   }
   template <typename T>
