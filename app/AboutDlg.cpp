@@ -7,9 +7,9 @@
 #include <QVBoxLayout>
 
 #include "app/HyperlinkStatic.h"
-#include "app/Version.h"
 #include "res/Resource.h"
 #include "res/Strings.h"
+#include "state/Version.h"
 
 CAboutDlg::CAboutDlg(QWidget* parent)
     : CDialog(parent), m_pLink(new CHyperlinkStatic(this)), m_pVersion(new QLabel(this)),

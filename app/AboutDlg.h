@@ -5,7 +5,7 @@
 //
 // Thread: UI only.
 
-#include "app/framework/Dialog.h"
+#include "framework/Dialog.h"
 
 class CHyperlinkStatic;
 class QLabel;

@@ -5,7 +5,7 @@
 //
 // Thread: UI only.
 
-#include "app/framework/DialogBar.h"
+#include "framework/DialogBar.h"
 
 class CHyperlinkStatic;
 

@@ -21,8 +21,8 @@
 #include <QString>
 #include <memory>
 
-#include "app/BinaryFormatGroups.h"
-#include "app/framework/Dialog.h"
+#include "document/BinaryFormatGroups.h"
+#include "framework/Dialog.h"
 
 class QLineEdit;
 

@@ -13,17 +13,17 @@
 #include <QToolBar>
 #include <QUrl>
 
-#include "app/FrameInfo.h"
 #include "app/HelpBar.h"
 #include "app/QuorvaneApp.h"
 #include "app/WindowPlacement.h"
-#include "app/framework/DocTemplate.h"
-#include "app/framework/Document.h"
+#include "framework/DocTemplate.h"
+#include "framework/Document.h"
 #include "platform/ProgramFolder.h"
 #include "res/Accelerators.h"
 #include "res/CommandIds.h"
 #include "res/Resource.h"
 #include "res/Strings.h"
+#include "state/FrameInfo.h"
 #include "wave/Wave.h"
 
 namespace {

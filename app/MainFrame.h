@@ -1,7 +1,8 @@
 #pragma once
 
 // CMainFrame: the MDI main window. It owns the program's long-lived
-// services and its settings values (CMainFrameState), the menus and
+// services and its settings values (CMainFrameState), offered to the
+// windows below the application through CMainFrameHost, the menus and
 // accelerators of resource 128, the status bar, the nine toolbars, the
 // dialog bars and the workspace background, and it stores the window's
 // placement, the bar layout and the open documents at exit.
@@ -23,16 +24,16 @@
 #include <vector>
 
 #include "app/MDIClientWnd.h"
-#include "app/MainFrameState.h"
-#include "app/framework/MDIFrameWnd.h"
-#include "doc/TimeRulerBar.h"
+#include "document/TimeRulerBar.h"
+#include "framework/MDIFrameWnd.h"
+#include "state/MainFrameHost.h"
 
 class CDialogBar;
 class CHelpBar;
 class QStatusBar;
 class QToolBar;
 
-class CMainFrame : public CMDIFrameWnd, public CMainFrameState, public CTimeFormatHost {
+class CMainFrame : public CMDIFrameWnd, public CMainFrameHost, public CTimeFormatHost {
   Q_OBJECT
 
 public:
@@ -69,11 +70,12 @@ public:
   void SetSampleDisplay(int format);
 
   // --- Services for documents and tools ----------------------------------------
-  void RedrawAllDocuments();
+  CMDIFrameWnd* GetFrameWnd() override { return this; }
+  void RedrawAllDocuments() override;
   // Repaints the main window at once.
-  void UpdateFrameWindow();
+  void UpdateFrameWindow() override;
   // The main status bar's message pane.
-  void SetStatusText(const QString& text);
+  void SetStatusText(const QString& text) override;
   QString GetStatusText() const;
 
   // --- Bars ----------------------------------------------------------------------

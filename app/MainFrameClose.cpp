@@ -5,17 +5,17 @@
 #include <chrono>
 #include <thread>
 
-#include "app/LastOpened.h"
 #include "app/MainFrame.h"
 #include "app/ProgramFiles.h"
 #include "app/QuorvaneApp.h"
 #include "app/WindowPlacement.h"
-#include "app/framework/DocTemplate.h"
-#include "app/framework/Document.h"
-#include "app/framework/MDIChildWnd.h"
-#include "app/framework/MessageBox.h"
-#include "app/framework/View.h"
+#include "framework/DocTemplate.h"
+#include "framework/Document.h"
+#include "framework/MDIChildWnd.h"
+#include "framework/MessageBox.h"
+#include "framework/View.h"
 #include "platform/ProgramFolder.h"
+#include "state/LastOpened.h"
 #include "wave/Wave.h"
 
 // Closing the main window and what its destructor leaves behind.

@@ -18,7 +18,7 @@
 //
 // Thread: UI only.
 
-#include "app/framework/Dialog.h"
+#include "framework/Dialog.h"
 
 class QLineEdit;
 class QRadioButton;

@@ -2,8 +2,8 @@
 
 #include <cfloat>
 
-#include "app/Profile.h"
 #include "platform/Numbers.h"
+#include "state/Profile.h"
 
 namespace {
 

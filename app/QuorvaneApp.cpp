@@ -6,16 +6,16 @@
 
 #include "app/AboutDlg.h"
 #include "app/CommandLine.h"
-#include "app/LastOpened.h"
 #include "app/MainFrame.h"
-#include "app/framework/Dialog.h"
-#include "app/framework/DocTemplate.h"
-#include "app/framework/Document.h"
-#include "app/framework/MDIChildWnd.h"
-#include "app/framework/RecentFileList.h"
-#include "app/framework/View.h"
+#include "framework/Dialog.h"
+#include "framework/DocTemplate.h"
+#include "framework/Document.h"
+#include "framework/MDIChildWnd.h"
+#include "framework/RecentFileList.h"
+#include "framework/View.h"
 #include "res/CommandIds.h"
 #include "res/Resource.h"
+#include "state/LastOpened.h"
 
 // The icons live in a static library, whose resource registration the
 // linker would drop unless it is called.

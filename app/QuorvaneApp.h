@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "app/framework/DocTemplate.h"
-#include "app/framework/WinApp.h"
+#include "framework/DocTemplate.h"
+#include "framework/WinApp.h"
 #include "platform/ProgramFolder.h"
 
 class CDocTemplate;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/LastOpened.h"
-#include "app/Profile.h"
+#include "state/LastOpened.h"
+#include "state/Profile.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "app/QuorvaneApp.h"
-#include "doc/DocumentTemplate.h"
+#include "document/DocumentTemplate.h"
 #include "platform/ProgramFolder.h"
 
 int main(int argc, char** argv)

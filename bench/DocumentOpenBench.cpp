@@ -29,10 +29,10 @@
 
 #include "app/MainFrame.h"
 #include "app/QuorvaneApp.h"
-#include "doc/ChildFrame.h"
-#include "doc/DocumentTemplate.h"
-#include "doc/QuorvaneDoc.h"
-#include "doc/QuorvaneView.h"
+#include "document/ChildFrame.h"
+#include "document/DocumentTemplate.h"
+#include "document/QuorvaneDoc.h"
+#include "document/QuorvaneView.h"
 #include "wave/Wave.h"
 
 extern char** environ;

@@ -15,8 +15,8 @@
 #include <functional>
 #include <vector>
 
-#include "doc/SampleEditor.h"
-#include "doc/SkinSettings.h"
+#include "document/SampleEditor.h"
+#include "document/SkinSettings.h"
 #include "wave/Wave.h"
 
 namespace {

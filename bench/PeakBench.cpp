@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <functional>
 
-#include "doc/SampleEditor.h"
-#include "doc/SkinSettings.h"
+#include "document/SampleEditor.h"
+#include "document/SkinSettings.h"
 #include "wave/Wave.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "app/AboutDlg.h"
 #include "app/MainFrame.h"
-#include "app/framework/KeyMap.h"
+#include "framework/KeyMap.h"
 #include "res/Accelerators.h"
 #include "res/CommandIds.h"
 #include "tests/app/support/AppHarness.h"

@@ -1,4 +1,4 @@
-#include "app/framework/Document.h"
+#include "framework/Document.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +16,10 @@
 #include <QUrl>
 
 #include "app/MainFrame.h"
-#include "app/framework/DocTemplate.h"
-#include "app/framework/MDIChildWnd.h"
-#include "app/framework/RecentFileList.h"
-#include "app/framework/View.h"
+#include "framework/DocTemplate.h"
+#include "framework/MDIChildWnd.h"
+#include "framework/RecentFileList.h"
+#include "framework/View.h"
 #include "res/CommandIds.h"
 #include "tests/app/support/AppHarness.h"
 #include "tests/app/support/TestDocument.h"

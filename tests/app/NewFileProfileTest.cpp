@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/Profile.h"
+#include "state/Profile.h"
 #include "tests/support/ByteFile.h"
 
 namespace {

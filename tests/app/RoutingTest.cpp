@@ -5,7 +5,7 @@
 
 #include "app/AboutDlg.h"
 #include "app/MainFrame.h"
-#include "app/framework/Document.h"
+#include "framework/Document.h"
 #include "res/CommandIds.h"
 #include "tests/app/support/AppHarness.h"
 #include "tests/app/support/TestDocument.h"

@@ -14,9 +14,9 @@
 #include <thread>
 
 #include "app/MainFrame.h"
-#include "app/framework/DocTemplate.h"
-#include "app/framework/Document.h"
-#include "app/framework/MessageBox.h"
+#include "framework/DocTemplate.h"
+#include "framework/Document.h"
+#include "framework/MessageBox.h"
 #include "platform/ProgramFolder.h"
 #include "res/CommandIds.h"
 #include "tests/app/support/AppHarness.h"
@@ -49,7 +49,7 @@ TEST(Shutdown, AFreshStartWritesTheSettingsFileKeyByKey)
   test::CAppHarness app;
   ASSERT_TRUE(app.Start());
   ASSERT_TRUE(app.Close());
-  const auto golden = test::ReadFile(std::string(QUORVANE_SOURCE_DIR) + "/tests/app/golden/quorvane.cfg");
+  const auto golden = test::ReadFile(std::string(QUORVANE_SOURCE_DIR) + "/tests/state/golden/quorvane.cfg");
   ASSERT_FALSE(golden.empty());
   EXPECT_EQ(app.ReadText("quorvane.cfg"), std::string(golden.begin(), golden.end()));
 }
@@ -320,7 +320,7 @@ TEST(Shutdown, AMessageBoxAlreadyWaitingForTheUiThreadIsAnsweredToo)
   });
   while (!asking)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the call is queued for the UI thread
+  std::this_thread::sleep_for(std::chrono::milliseconds(20)); // the call is queued for the UI thread
   // The frame goes before the UI thread looks at its queue again.
   delete app.Frame();
   EXPECT_EQ(answer, IDCANCEL);

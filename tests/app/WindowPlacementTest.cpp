@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/LastOpened.h"
-#include "app/Profile.h"
+#include "state/LastOpened.h"
+#include "state/Profile.h"
 #include "tests/support/ByteFile.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <QWindow>
 
 #include "app/MainFrame.h"
-#include "app/framework/Dialog.h"
-#include "app/framework/FrameWnd.h"
-#include "app/framework/MessageBox.h"
+#include "framework/Dialog.h"
+#include "framework/FrameWnd.h"
+#include "framework/MessageBox.h"
 
 namespace test {
 

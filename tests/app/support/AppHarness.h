@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/QuorvaneApp.h"
-#include "app/framework/MessageBox.h"
+#include "framework/MessageBox.h"
 #include "platform/Ini.h"
 #include "tests/support/ByteFile.h"
 

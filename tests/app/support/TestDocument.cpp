@@ -4,8 +4,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/framework/DocTemplate.h"
-#include "app/framework/MessageBox.h"
+#include "framework/DocTemplate.h"
+#include "framework/MessageBox.h"
 #include "res/CommandIds.h"
 #include "res/Strings.h"
 

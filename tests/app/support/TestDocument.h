@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/LastOpened.h"
-#include "app/framework/Document.h"
-#include "app/framework/MDIChildWnd.h"
-#include "app/framework/View.h"
+#include "framework/Document.h"
+#include "framework/MDIChildWnd.h"
+#include "framework/View.h"
+#include "state/LastOpened.h"
 
 class CDocTemplate;
 

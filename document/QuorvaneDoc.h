@@ -1,0 +1,185 @@
+#pragma once
+
+// CQuorvaneDoc: the document of one open audio file. It owns the file's
+// sound (CWave), its display and editing state (CSampleEditor) and its undo
+// stack (CUndoManager), remembers which format the file came from, keeps
+// the play position and play cursor the render routine reads and writes,
+// and is the entry of every command that changes the sound.
+//
+// Every command closes with the same operations: SaveUndo before the
+// change, the editor's peak rebuild, RedrawAllViews, UpdateFrameInfo,
+// AddHistory and the modified flag. Changes of sample data, frame count or
+// channel layout happen under the main frame's sample-data lock
+// (GetSampleLock); message boxes are never shown while it is held.
+//
+// Loading (QuorvaneDocLoad.cpp) reads into a scratch sound and hands it
+// over only when a reader succeeded; saving and the exports are in
+// QuorvaneDocSave.cpp.
+//
+// Thread: UI only, except the play position and play cursor (atomics that
+// the render routine uses).
+
+#include <QString>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "document/SampleEditor.h"
+#include "document/UndoManager.h"
+#include "framework/Document.h"
+#include "state/FrameInfo.h"
+#include "state/LastOpened.h"
+#include "state/SoundDocument.h"
+#include "wave/Wave.h"
+
+class CChildFrame;
+class CHistoryDlg;
+class CMainFrameHost;
+class CQuorvaneView;
+class QWidget;
+
+// The format a document was loaded from or last saved as.
+enum AudioFileType {
+  kFileNew = 0, // new document, recording, paste as new, raw binary import
+  kFileMp3 = 1, // also MPEG audio inside a WAV container
+  kFileWav = 2,
+  kFileIff = 3,
+  kFileAiff = 4,
+  kFileS1000 = 5,
+  kFileAu = 6,
+  kFileVox = 7,
+  kFileOggVorbis = 8,
+  kFileWavPack = 9,
+};
+
+class CQuorvaneDoc : public CDocument,
+                     public CLastOpenedState,
+                     public CFrameInfoTarget,
+                     public CSoundDocument {
+public:
+  // What UpdateFrameInfo refreshes, in the order it does so.
+  static constexpr unsigned kInfoBits = 0x001;
+  static constexpr unsigned kInfoChannels = 0x002;
+  static constexpr unsigned kInfoScrollBar = 0x004;
+  static constexpr unsigned kInfoChannelBar = 0x008;
+  static constexpr unsigned kInfoTimeRuler = 0x010;
+  static constexpr unsigned kInfoZoom = 0x020;
+  static constexpr unsigned kInfoSelection = 0x040;
+  static constexpr unsigned kInfoPosition = 0x080;
+  static constexpr unsigned kInfoRate = 0x100;
+  // After a load and a restore (all but the position), and for a new sound.
+  static constexpr unsigned kInfoAfterLoad = 0x17F;
+  static constexpr unsigned kInfoNewDocument = 0x177;
+
+  // The version chunk every saved WAV carries once.
+  static constexpr size_t kVersionChunkSize = 32;
+
+  CQuorvaneDoc();
+  ~CQuorvaneDoc() override;
+
+  // --- Framework hooks ---------------------------------------------------------
+  // A sound made by CWave::Create (new file, recording, paste as new):
+  // named "new.wav", every channel enabled, fitted to the first view.
+  bool OnNewDocument() override;
+  // The framework's check that the file opens, then LoadFile.
+  bool OnOpenDocument(const std::string& path) override;
+  // Before the document closes: false keeps it open.
+  bool SaveModified() override;
+
+  // The sound that File > New, the binary import and the other commands
+  // that make documents fill before the document shows.
+  CWave& GetSound() override { return m_Wave; }
+  CQuorvaneDoc* GetQuorvaneDoc() override { return this; }
+
+  // --- Operations every command uses ---------------------------------------------
+  // Pushes an undo record of kind 1..8 before the change it guards. A record
+  // whose temporary file could not be written is dropped with a warning;
+  // false when nothing was pushed (the change then cannot be undone).
+  bool SaveUndo(int kind);
+  // The document's status text, then a new last line of the History list.
+  void AddHistory(const QString& text);
+  // The message pane of every view's child frame.
+  void SetStatusText(const QString& text);
+  QString GetStatusText() const;
+  // Repaints every view from its picture.
+  void RedrawAllViews() override;
+  // Refreshes the panes and bars the kInfo bits select, for every view.
+  void UpdateFrameInfo(unsigned flags) override;
+
+  void SetPlayPosition(double frames) { m_dPlayPosition = frames; }
+  double GetPlayPosition() const { return m_dPlayPosition; }
+  void SetPlayCursor(int frame) { m_nPlayCursor = frame; }
+  int GetPlayCursor() const { return m_nPlayCursor; }
+
+  // The main frame's sample-data lock (a lock of the document's own when
+  // there is no main frame).
+  std::recursive_mutex& GetSampleLock();
+  CQuorvaneView* GetFirstQuorvaneView() const;
+  CChildFrame* GetFirstChildFrame() const;
+  // The window that owns the document's dialogs: the main frame.
+  QWidget* GetOwnerWindow() const;
+
+  // --- Loading (QuorvaneDocLoad.cpp) ---------------------------------------------
+  // True when some reader accepted the file; a file that no reader takes
+  // leaves the document exactly as it was ("Unable to load file" and the
+  // path).
+  bool LoadFile(const std::string& path);
+  // Tries the readers in their order on scratch; true with type set when
+  // one succeeded. Messages of missing codec libraries are shown here.
+  static bool ReadWithReaders(const std::string& path, CWave& scratch, int& type);
+  // A token counts as the extension when it occurs in the lower-case path
+  // at or after its last '.'.
+  static bool HasExtensionToken(const std::string& lowerPath, const char* token);
+  void OnReloadFromFile();
+
+  // --- Saving and exporting (QuorvaneDocSave.cpp) ----------------------------------
+  // In place for a WAV document, else SaveAs. False when nothing was written
+  // (failure or a cancelled dialog).
+  bool Save();
+  bool SaveAs();
+  void OnFileSave() { Save(); }
+  void OnFileSaveAs() { SaveAs(); }
+  void OnSaveSelectionAs();
+  void OnExportRegions();
+  void OnExportText();
+  void OnExportRawBinary();
+  void OnExportMp3();
+  // The export-regions base: the path cut at the last '.' of its file
+  // name (a '.' in a folder name is not an extension).
+  static std::string RegionBase(const std::string& path);
+  // The files ExportMarkerRegions would write for base.
+  std::vector<std::string> RegionFileNames(const std::string& base) const;
+
+  // --- Undo and History --------------------------------------------------------------
+  void OnEditUndo();
+  void OnHistory();
+
+  // --- The documents of the previous run ----------------------------------------------
+  void GetLastOpenedState(CLastOpenedDocument& state) const override;
+  // Restores the view state, brought into the file's range.
+  void SetLastOpenedState(const CLastOpenedDocument& state) override;
+
+  // --- Fields ------------------------------------------------------------------------
+  std::unique_ptr<CHistoryDlg> m_pHistoryDlg;
+  int m_nFileType = kFileNew;
+  CMainFrameHost* m_pMainFrame = nullptr;
+  CSampleEditor m_SampleEditor;
+  CWave m_Wave;
+  CUndoManager m_UndoManager;
+  std::atomic<double> m_dPlayPosition{0.0};
+  std::atomic<int> m_nPlayCursor{0};
+  int m_nPickedAutomationChannel = 0;
+  int m_nPickedAutomationPoint = 0;
+  int m_nPickedItem = 0;
+
+private:
+  // Writes the whole sound as WAV: the padding frame of an odd 8- or 24-bit
+  // sound is added under the sample-data lock, the file goes through a
+  // temporary file renamed over path. 0 or -1.
+  int WriteWavFile(const std::string& path);
+  // The first view's client rectangle as the editor takes it.
+  EditorRect FirstViewRect() const;
+
+  std::recursive_mutex m_csOwnLock;
+};

@@ -1,0 +1,382 @@
+// The peak tables of CSampleEditor: the two-level {max, min} cache built
+// from the whole sound after every change of sample data, and the 16-bit
+// per-column display peaks built from the cache (or the samples) after
+// every view change.
+//
+// Level 1 holds, per 64 frames and channel, the pair {max, min}; level 2
+// the same per 64 level-1 entries. Both running extremes start at -1 and
+// +1, so a block reports at least that range's inner edge: a block of
+// silence gives {0, 0}, a block of samples all at 2.0 gives {2.0, 1.0}.
+// Entries past the last frame keep {-1, +1} and contribute nothing.
+//
+// A NaN sample counts as clipped both ways and an infinite one as clipped
+// on its side: the caches hold +/-FLT_MAX for them, never a non-finite
+// value, and the display peaks reach the lane edge.
+
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <numeric>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "document/SampleEditor.h"
+#include "wave/Wave.h"
+
+namespace {
+
+constexpr float kNoMax = -1.0f;
+constexpr float kNoMin = 1.0f;
+
+// One sample's contribution with the clipping rule for non-finite values.
+inline void Fold(float v, float& max, float& min)
+{
+  if (std::isnan(v)) {
+    max = FLT_MAX;
+    min = -FLT_MAX;
+    return;
+  }
+  v = std::clamp(v, -FLT_MAX, FLT_MAX);
+  if (v > max)
+    max = v;
+  if (v < min)
+    min = v;
+}
+
+// Extremes of frames [first, first + count) of every channel, checked one
+// sample at a time; used for partial blocks and blocks holding non-finite
+// samples.
+void FoldFrames(const float* samples, int channels, int64_t count, float* max, float* min)
+{
+  for (int c = 0; c < channels; ++c) {
+    max[c] = kNoMax;
+    min[c] = kNoMin;
+  }
+  for (int64_t k = 0; k < count; ++k)
+    for (int c = 0; c < channels; ++c)
+      Fold(samples[k * channels + c], max[c], min[c]);
+}
+
+// Four floats in one vector register (GCC vector extension; plain SSE2 on
+// x86-64, NEON on ARM).
+typedef float Float4 __attribute__((vector_size(16)));
+
+// Level-1 entries for whole blocks of a sound with C channels. A block is
+// scanned with lcm(C, 8) running extremes held in vectors of four, so the
+// pass keeps pace with memory; lane j of the group collects channel j % C.
+// A check sum of v x 0 stays 0 unless the block holds a NaN or an infinity;
+// such a block is scanned again with the exact rule.
+template <int C> void BuildFullBlocks(const float* samples, int64_t blocks, int blockFrames, float* out)
+{
+  constexpr int kLanes = std::lcm(C, 8);
+  constexpr int kVectors = kLanes / 4;
+  const int64_t blockSamples = static_cast<int64_t>(blockFrames) * C;
+  const bool vectorFits = blockSamples % kLanes == 0;
+  const Float4 noMax = {kNoMax, kNoMax, kNoMax, kNoMax};
+  const Float4 noMin = {kNoMin, kNoMin, kNoMin, kNoMin};
+  for (int64_t b = 0; b < blocks; ++b) {
+    const float* p = samples + b * blockSamples;
+    float* entry = out + b * C * 2;
+    float max[C];
+    float min[C];
+    bool exact = !vectorFits;
+    if (vectorFits) {
+      Float4 accMax[kVectors];
+      Float4 accMin[kVectors];
+      Float4 check[kVectors];
+      for (int j = 0; j < kVectors; ++j) {
+        accMax[j] = noMax;
+        accMin[j] = noMin;
+        check[j] = Float4{};
+      }
+      for (int64_t i = 0; i < blockSamples; i += kLanes) {
+#pragma GCC unroll 32
+        for (int j = 0; j < kVectors; ++j) {
+          Float4 v;
+          std::memcpy(&v, p + i + j * 4, sizeof v);
+          accMax[j] = v > accMax[j] ? v : accMax[j];
+          accMin[j] = v < accMin[j] ? v : accMin[j];
+          check[j] += v * 0.0f;
+        }
+      }
+      Float4 total = check[0];
+      for (int j = 1; j < kVectors; ++j)
+        total += check[j];
+      if (total[0] + total[1] + total[2] + total[3] == 0.0f) {
+        for (int c = 0; c < C; ++c) {
+          max[c] = kNoMax;
+          min[c] = kNoMin;
+        }
+        for (int j = 0; j < kLanes; ++j) {
+          max[j % C] = std::max(max[j % C], accMax[j / 4][j % 4]);
+          min[j % C] = std::min(min[j % C], accMin[j / 4][j % 4]);
+        }
+      } else {
+        exact = true;
+      }
+    }
+    if (exact)
+      FoldFrames(p, C, blockFrames, max, min);
+    for (int c = 0; c < C; ++c) {
+      entry[c * 2] = max[c];
+      entry[c * 2 + 1] = min[c];
+    }
+  }
+}
+
+using BlockBuilder = void (*)(const float*, int64_t, int, float*);
+
+template <size_t... Is> constexpr auto MakeBuilders(std::index_sequence<Is...>)
+{
+  return std::array<BlockBuilder, sizeof...(Is)>{BuildFullBlocks<static_cast<int>(Is) + 1>...};
+}
+
+constexpr auto kBlockBuilders = MakeBuilders(std::make_index_sequence<CSampleEditor::kMaxLanes>());
+
+// A long sound's level-1 blocks are split among a few threads: the pass is
+// bound by memory bandwidth, which one core does not fill. Each thread
+// writes entries of its own; short sounds stay on the calling thread.
+constexpr int64_t kBlocksPerThread = 1 << 16; // 4 Mi frames at 64 per block
+constexpr unsigned kMostThreads = 4;
+
+void BuildBlocksInParallel(BlockBuilder build, const float* samples, int channels, int64_t blocks,
+                           int blockFrames, float* out)
+{
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const int64_t wanted = std::min<int64_t>({blocks / kBlocksPerThread, cores, kMostThreads});
+  if (wanted < 2) {
+    build(samples, blocks, blockFrames, out);
+    return;
+  }
+  const int64_t share = (blocks + wanted - 1) / wanted;
+  std::vector<std::thread> threads;
+  for (int64_t first = share; first < blocks; first += share) {
+    const int64_t count = std::min(share, blocks - first);
+    try {
+      threads.emplace_back(build, samples + first * blockFrames * channels, count, blockFrames,
+                           out + first * channels * 2);
+    } catch (const std::system_error&) {
+      // No thread to be had: this part is built here.
+      build(samples + first * blockFrames * channels, count, blockFrames, out + first * channels * 2);
+    }
+  }
+  build(samples, std::min(share, blocks), blockFrames, out);
+  for (std::thread& thread : threads)
+    thread.join();
+}
+
+// Grows or shrinks a cache to bytes; on failure the cache is freed.
+bool ResizeCache(float*& cache, int64_t& size, int64_t bytes)
+{
+  if (bytes == size && cache)
+    return true;
+  void* grown = bytes > 0 && static_cast<uint64_t>(bytes) <= SIZE_MAX
+                    ? std::realloc(cache, static_cast<size_t>(bytes))
+                    : nullptr;
+  if (!grown) {
+    std::free(cache);
+    cache = nullptr;
+    size = 0;
+    return false;
+  }
+  cache = static_cast<float*>(grown);
+  size = bytes;
+  return true;
+}
+
+void FreeCache(float*& cache, int64_t& size)
+{
+  std::free(cache);
+  cache = nullptr;
+  size = 0;
+}
+
+// The extremes of entries [first, first + count) of a cache of entries
+// pairs per channel, limited to what the cache holds.
+void FoldEntries(const float* cache, int64_t entries, int channels, int channel, int64_t first, int64_t count,
+                 float& max, float& min)
+{
+  const int64_t begin = std::max<int64_t>(first, 0);
+  const int64_t end = std::min<int64_t>(first + count, entries);
+  for (int64_t e = begin; e < end; ++e) {
+    const float* pair = cache + (e * channels + channel) * 2;
+    if (pair[0] > max)
+      max = pair[0];
+    if (pair[1] < min)
+      min = pair[1];
+  }
+}
+
+int16_t ToPixels(int half, float value)
+{
+  const double pixels = std::trunc(static_cast<double>(half) * value);
+  return static_cast<int16_t>(std::clamp<double>(pixels, INT16_MIN, INT16_MAX));
+}
+
+} // namespace
+
+int64_t CSampleEditor::GetPeak1EntryCount() const
+{
+  if (!m_pPeak1 || m_nPeakChannels < 1)
+    return 0;
+  return m_nPeak1Size / (static_cast<int64_t>(m_nPeakChannels) * 2 * static_cast<int64_t>(sizeof(float)));
+}
+
+int64_t CSampleEditor::GetPeak2EntryCount() const
+{
+  if (!m_pPeak2 || m_nPeakChannels < 1)
+    return 0;
+  return m_nPeak2Size / (static_cast<int64_t>(m_nPeakChannels) * 2 * static_cast<int64_t>(sizeof(float)));
+}
+
+void CSampleEditor::UpdatePeakCache()
+{
+  const int channels = ChannelCount();
+  const int64_t frames = std::max(FrameCount(), 0);
+  if (channels < 1 || channels > kMaxLanes) {
+    FreeCache(m_pPeak1, m_nPeak1Size);
+    FreeCache(m_pPeak2, m_nPeak2Size);
+    m_nPeakChannels = 0;
+    return;
+  }
+  const int block1 = BlockSize1();
+  const int block2 = BlockSize2();
+  const int64_t entryBytes = static_cast<int64_t>(channels) * 2 * static_cast<int64_t>(sizeof(float));
+
+  const int64_t entries1 = frames / block1 + 1;
+  m_nPeakChannels = channels;
+  if (!ResizeCache(m_pPeak1, m_nPeak1Size, entries1 * entryBytes)) {
+    // Without level 1 there is nothing to build level 2 from.
+    FreeCache(m_pPeak2, m_nPeak2Size);
+    return;
+  }
+  const int64_t fullBlocks = frames / block1;
+  const float* samples = m_pWave->m_pSamples;
+  if (fullBlocks > 0)
+    BuildBlocksInParallel(kBlockBuilders[static_cast<size_t>(channels - 1)], samples, channels, fullBlocks,
+                          block1, m_pPeak1);
+  for (int64_t e = fullBlocks; e < entries1; ++e) {
+    // The last, partial block (or the empty entry after the last frame).
+    const int64_t first = e * block1;
+    const int64_t count = std::clamp<int64_t>(frames - first, 0, block1);
+    float max[kMaxLanes];
+    float min[kMaxLanes];
+    FoldFrames(samples + first * channels, channels, count, max, min);
+    for (int c = 0; c < channels; ++c) {
+      m_pPeak1[(e * channels + c) * 2] = max[c];
+      m_pPeak1[(e * channels + c) * 2 + 1] = min[c];
+    }
+  }
+
+  const int64_t entries2 = entries1 / block2 + 1;
+  if (!ResizeCache(m_pPeak2, m_nPeak2Size, entries2 * entryBytes))
+    return;
+  for (int64_t j = 0; j < entries2; ++j) {
+    for (int c = 0; c < channels; ++c) {
+      float max = kNoMax;
+      float min = kNoMin;
+      FoldEntries(m_pPeak1, entries1, channels, c, j * block2, block2, max, min);
+      m_pPeak2[(j * channels + c) * 2] = max;
+      m_pPeak2[(j * channels + c) * 2 + 1] = min;
+    }
+  }
+}
+
+void CSampleEditor::LayoutLanes()
+{
+  const int channels = std::min(ChannelCount(), static_cast<int>(kMaxLanes));
+  for (int c = 0; c < channels; ++c) {
+    m_lanes[c].nHeight = m_nHeight / channels;
+    m_lanes[c].nTop = static_cast<int32_t>(static_cast<int64_t>(c) * m_nHeight / channels);
+  }
+}
+
+void CSampleEditor::UpdateDisplayPeaks()
+{
+  m_bRedraw = 1;
+  LayoutLanes();
+
+  const int channels = ChannelCount();
+  const int width = std::max(m_nWidth, 0);
+  const int64_t wanted =
+      channels >= 1 && channels <= kMaxLanes ? static_cast<int64_t>(channels) * width * 2 : 0;
+  if (wanted != m_nDisplayPeakCount || (wanted > 0 && !m_pDisplayPeaks)) {
+    void* grown = wanted > 0 && wanted <= INT32_MAX
+                      ? std::realloc(m_pDisplayPeaks, static_cast<size_t>(wanted) * sizeof(int16_t))
+                      : nullptr;
+    if (!grown) {
+      std::free(m_pDisplayPeaks);
+      m_pDisplayPeaks = nullptr;
+      m_nDisplayPeakCount = 0;
+    } else {
+      m_pDisplayPeaks = static_cast<int16_t*>(grown);
+      m_nDisplayPeakCount = static_cast<int32_t>(wanted);
+    }
+  }
+  if (m_nDisplayPeakCount == 0 || m_nZoom < 1)
+    return;
+
+  // The source by zoom; a level the last rebuild could not make, or one
+  // made for another channel layout, is never read: the next level down
+  // (in the end the samples themselves) stands in for it.
+  const int64_t zoom = m_nZoom;
+  const int64_t block1 = BlockSize1();
+  const int64_t block2 = BlockSize2();
+  const bool cacheFits = m_nPeakChannels == channels;
+  const int64_t entries1 = cacheFits ? GetPeak1EntryCount() : 0;
+  const int64_t entries2 = cacheFits ? GetPeak2EntryCount() : 0;
+  int level = zoom < block1 ? 0 : zoom < block1 * block2 ? 1 : 2;
+  if (level == 2 && entries2 == 0)
+    level = 1;
+  if (level == 1 && entries1 == 0)
+    level = 0;
+
+  const int64_t frames = std::max(FrameCount(), 0);
+  const float* samples = m_pWave->m_pSamples;
+  const float amp = static_cast<float>(m_nAmpZoom);
+  for (int c = 0; c < channels; ++c) {
+    const int half = m_lanes[c].nHeight / 2;
+    int16_t previousTop = 0;
+    int16_t previousBottom = 0;
+    for (int x = 0; x < width; ++x) {
+      const int64_t first = m_nFirstFrame + x * zoom;
+      float max = kNoMax;
+      float min = kNoMin;
+      if (level == 0) {
+        const int64_t begin = std::max<int64_t>(first, 0);
+        const int64_t end = std::min<int64_t>(first + zoom, frames);
+        for (int64_t f = begin; f < end; ++f)
+          Fold(samples[f * channels + c], max, min);
+      } else if (level == 1) {
+        FoldEntries(m_pPeak1, entries1, channels, c, first / block1, zoom / block1, max, min);
+      } else {
+        FoldEntries(m_pPeak2, entries2, channels, c, first / block1 / block2, zoom / block1 / block2, max,
+                    min);
+      }
+      if (std::isnan(max) || std::isnan(min)) {
+        max = 1.0f;
+        min = -1.0f;
+      }
+      max = std::clamp(max * amp, -1.0f, 1.0f);
+      min = std::clamp(min * amp, -1.0f, 1.0f);
+      int16_t top = ToPixels(half, max);
+      int16_t bottom = ToPixels(half, min);
+      if (x > 0) {
+        // Adjacent columns overlap by at least one value: no gaps.
+        if (top < previousBottom)
+          top = previousBottom;
+        if (bottom > previousTop)
+          bottom = previousTop;
+      }
+      m_pDisplayPeaks[(static_cast<int64_t>(x) * channels + c) * 2] = top;
+      m_pDisplayPeaks[(static_cast<int64_t>(x) * channels + c) * 2 + 1] = bottom;
+      previousTop = top;
+      previousBottom = bottom;
+    }
+  }
+}
