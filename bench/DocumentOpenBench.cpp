@@ -4,7 +4,7 @@
 // measured in a process of its own, so that peak memory is that of the
 // measured work only. Then full redraws of the zoomed-out view of that file.
 //
-// Goals: the whole open within 1.5 x the WAV load alone; a full redraw of
+// Goals: the whole open within 1.2 x the WAV load alone; a full redraw of
 // the zoomed-out view under 16 ms.
 //
 // bench_document_open [folder]   (default: a new folder under the temporary
@@ -41,7 +41,7 @@ namespace {
 
 constexpr int kRuns = 3;
 constexpr int kRedraws = 50;
-constexpr double kOpenGoal = 1.5;
+constexpr double kOpenGoal = 1.2;
 constexpr double kRedrawGoalMs = 16.0;
 
 using Clock = std::chrono::steady_clock;

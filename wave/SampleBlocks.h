@@ -3,8 +3,8 @@
 // The block forms of the sample codecs: each converts a run of samples four
 // at a time with GCC/Clang vector extensions (SSE2 on x86-64, NEON on ARM,
 // plain code elsewhere), then the remainder one at a time through the
-// scalar forms in SampleCodec.h. Both compute the same formulas in the same
-// float operations, so a sample's code does not depend on where it falls.
+// scalar forms in SampleCodec.h. Both give the exact results of the same
+// formulas, so a sample's code does not depend on where in a block it falls.
 // Integer data is read and written in the given byte order.
 //
 // Written out by hand because GCC 12 does not vectorize the clip-and-round
@@ -29,6 +29,8 @@ using F4 = float __attribute__((vector_size(16)));
 using I4 = int32_t __attribute__((vector_size(16)));
 using U4 = uint32_t __attribute__((vector_size(16)));
 using I16x4 = int16_t __attribute__((vector_size(8)));
+using I16x8 = int16_t __attribute__((vector_size(16)));
+using U16x8 = uint16_t __attribute__((vector_size(16)));
 using U16x4 = uint16_t __attribute__((vector_size(8)));
 using U8x4 = uint8_t __attribute__((vector_size(4)));
 
@@ -54,56 +56,68 @@ inline U16x4 Swap(U16x4 v)
   return (v << 8) | (v >> 8);
 }
 
+inline U16x8 Swap(U16x8 v)
+{
+  return (v << 8) | (v >> 8);
+}
+
 inline U4 Swap(U4 v)
 {
   return (v << 24) | ((v & 0xFF00u) << 8) | ((v >> 8) & 0xFF00u) | (v >> 24);
 }
 
-// Bits of a where mask is set, else of b.
-inline F4 Select(I4 mask, F4 a, F4 b)
-{
-  return reinterpret_cast<F4>((reinterpret_cast<I4>(a) & mask) | (reinterpret_cast<I4>(b) & ~mask));
-}
-
+// Vector selects compile to single min and max instructions (minps and
+// maxps take the second operand when the first is NaN).
 inline F4 Clip4(F4 x)
 {
-  const F4 one = {1.0f, 1.0f, 1.0f, 1.0f};
-  F4 v = reinterpret_cast<F4>(reinterpret_cast<I4>(x) & (x == x));  // NaN becomes 0
-  v = Select(v > 1.0f, one, v);
-  return Select(v < -1.0f, -one, v);
+  F4 v = x == x ? x : 0.0f;  // NaN becomes 0
+  v = v < 1.0f ? v : 1.0f;
+  return v > -1.0f ? v : -1.0f;
 }
 
-inline F4 Abs4(F4 x)
+// |x| clipped to [0, 1], NaN as 0.
+inline F4 ClippedMagnitude4(F4 x)
 {
-  return reinterpret_cast<F4>(reinterpret_cast<I4>(x) & 0x7FFFFFFF);
+  F4 m = reinterpret_cast<F4>(reinterpret_cast<I4>(x) & 0x7FFFFFFF);
+  m = m > 0.0f ? m : 0.0f;
+  return m < 1.0f ? m : 1.0f;
 }
 
+// magnitude with the sign bit of x (-0 and NaN give 0 as magnitude 0).
 inline I4 WithSignOf4(F4 x, I4 magnitude)
 {
-  const I4 negative = x < 0.0f;  // 0 or -1
+  const I4 negative = reinterpret_cast<I4>(x) >> 31;  // 0 or -1
   return (magnitude ^ negative) - negative;
 }
 
-// FloorScaled of four samples (a comparison gives -1 for true).
+// FloorScaled of four samples, offset by +Power. The estimate is biased
+// down by more than its rounding error and by less than a step, so it is
+// the result or one below it, and a single exact comparison decides.
 template <int Power, int HNum, int HDen>
-I4 FloorScaled4(F4 x)
+I4 FloorScaledOffset4(F4 x)
 {
   constexpr float kH = static_cast<float>(HNum) / static_cast<float>(HDen);
   constexpr float kPower = static_cast<float>(Power);
-  const I4 k0 = __builtin_convertvector(x * (kPower - 1.0f) + (kPower + kH), I4) - Power;
-  const F4 a = x * kPower;
-  const F4 k = __builtin_convertvector(k0, F4);
-  const F4 below = a - (k - kH);
-  const F4 above = a - (k + (1.0f - kH));
-  return k0 + (below < x) - (above >= x);
+  constexpr float kBias = Power > 256 ? 1.0f / 128.0f : 0.25f;
+  // Positive, so truncation is floor; the estimate plus Power.
+  const I4 k = __builtin_convertvector(x * (kPower - 1.0f) + (kPower + kH - kBias), I4);
+  // (estimate + 1 - H) in float, exact: the next code's threshold.
+  const F4 next = __builtin_convertvector(k, F4) - (kPower - 1.0f + kH);
+  return k - (x * kPower - next >= x);  // a true comparison is -1
 }
 
 inline I4 EncodeS32x4(F4 x)
 {
   const F4 y = Clip4(x) * 2147483648.0f;
-  const F4 top = {2147483520.0f, 2147483520.0f, 2147483520.0f, 2147483520.0f};
-  const I4 v = __builtin_convertvector(Select(y < top, y, top), I4);
+  const I4 v = __builtin_convertvector(y < 2147483520.0f ? y : 2147483520.0f, I4);
   return v - 127 * (y >= 2147483648.0f) - (y <= -2147483648.0f);
+}
+
+// The low 16 bits of each 32-bit lane of a and then of b.
+inline I16x8 Narrow(I4 a, I4 b)
+{
+  return __builtin_shufflevector(reinterpret_cast<I16x8>(a), reinterpret_cast<I16x8>(b), 0, 2, 4, 6, 8, 10, 12,
+                                 14);
 }
 
 }  // namespace detail
@@ -155,10 +169,12 @@ void EncodeS16Block(const float* in, uint8_t* out, size_t n)
 {
   using namespace detail;
   size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    const F4 c = Clip4(LoadVector<F4>(in + i));
-    const I4 v = WithSignOf4(c, FloorScaled4<32768, 1, 256>(Abs4(c)));
-    U16x4 bits = reinterpret_cast<U16x4>(__builtin_convertvector(v, I16x4));
+  for (; i + 8 <= n; i += 8) {
+    const F4 x0 = LoadVector<F4>(in + i);
+    const F4 x1 = LoadVector<F4>(in + i + 4);
+    const I4 v0 = WithSignOf4(x0, FloorScaledOffset4<32768, 1, 256>(ClippedMagnitude4(x0)) - 32768);
+    const I4 v1 = WithSignOf4(x1, FloorScaledOffset4<32768, 1, 256>(ClippedMagnitude4(x1)) - 32768);
+    U16x8 bits = reinterpret_cast<U16x8>(Narrow(v0, v1));
     if constexpr (!kNative<O>)
       bits = Swap(bits);
     StoreVector(out + 2 * i, bits);
@@ -176,9 +192,11 @@ void EncodeU16Block(const float* in, uint8_t* out, size_t n)
 {
   using namespace detail;
   size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    const I4 v = FloorScaled4<32768, 1, 256>(Clip4(LoadVector<F4>(in + i))) + 32768;
-    U16x4 bits = __builtin_convertvector(v, U16x4);
+  for (; i + 8 <= n; i += 8) {
+    // The offset code is the unsigned code.
+    const I4 v0 = FloorScaledOffset4<32768, 1, 256>(Clip4(LoadVector<F4>(in + i)));
+    const I4 v1 = FloorScaledOffset4<32768, 1, 256>(Clip4(LoadVector<F4>(in + i + 4)));
+    U16x8 bits = reinterpret_cast<U16x8>(Narrow(v0, v1));
     if constexpr (!kNative<O>)
       bits = Swap(bits);
     StoreVector(out + 2 * i, bits);
@@ -283,7 +301,7 @@ inline void EncodeU8Block(const float* in, uint8_t* out, size_t n)
   using namespace detail;
   size_t i = 0;
   for (; i + 4 <= n; i += 4) {
-    const I4 v = FloorScaled4<128, 1, 2>(Clip4(LoadVector<F4>(in + i))) + 128;
+    const I4 v = FloorScaledOffset4<128, 1, 2>(Clip4(LoadVector<F4>(in + i)));
     StoreVector(out + i, __builtin_convertvector(v, U8x4));
   }
   for (; i < n; ++i)
@@ -295,8 +313,8 @@ inline void EncodeS8Block(const float* in, uint8_t* out, size_t n)
   using namespace detail;
   size_t i = 0;
   for (; i + 4 <= n; i += 4) {
-    const F4 c = Clip4(LoadVector<F4>(in + i));
-    const I4 v = WithSignOf4(c, FloorScaled4<128, 0, 1>(Abs4(c)));
+    const F4 x = LoadVector<F4>(in + i);
+    const I4 v = WithSignOf4(x, FloorScaledOffset4<128, 0, 1>(ClippedMagnitude4(x)) - 128);
     StoreVector(out + i, __builtin_convertvector(v, U8x4));
   }
   for (; i < n; ++i)

@@ -20,49 +20,71 @@ constexpr size_t kMaxBlockBytes = kBlockFrames * CWave::kMaxChannels * sizeof(do
 
 using namespace samplecodec;
 
-// Reads count samples of width bytes each, in blocks of 512 frames, into
-// out, decoding a block at a time. Progress after each full block when
-// asked. A short read decodes the whole samples it got and zero-fills the
-// rest.
+// Frames per progress block, and the bytes moved by one read or write:
+// as many whole blocks as fit (at least one), so that the stream is called
+// rarely and the converted bytes stay in the cache.
+int64_t FramesPerChunk(int channels, size_t width)
+{
+  const size_t blockBytes = static_cast<size_t>(kBlockFrames) * static_cast<size_t>(channels) * width;
+  return kBlockFrames * static_cast<int64_t>(std::max<size_t>(1, kMaxBlockBytes / blockBytes));
+}
+
+// Progress after each full block of 512 frames, as if each were read or
+// written on its own: blocks [first, last) of the whole run.
+void ReportBlocks(const ProgressCallback* progress, int64_t first, int64_t last, int64_t fullBlocks)
+{
+  if (!progress)
+    return;
+  for (int64_t block = first; block < last && block < fullBlocks; ++block)
+    progress->Report(static_cast<float>(block) / static_cast<float>(fullBlocks));
+}
+
+// Reads frames x channels samples of width bytes each into out, decoding a
+// chunk at a time. A short read decodes the whole samples it got and
+// zero-fills the rest; the full blocks before it report progress.
 template <typename Decode>
 bool ReadBlocks(FILE* fp, float* out, int64_t frames, int channels, size_t width,
                 const ProgressCallback* progress, Decode decode)
 {
   uint8_t buffer[kMaxBlockBytes];
+  const int64_t chunkFrames = FramesPerChunk(channels, width);
   const int64_t fullBlocks = frames / kBlockFrames;
-  for (int64_t done = 0, block = 0; done < frames; ++block) {
-    const int64_t n = std::min(kBlockFrames, frames - done);
+  for (int64_t done = 0; done < frames;) {
+    const int64_t n = std::min(chunkFrames, frames - done);
     const size_t samples = static_cast<size_t>(n) * static_cast<size_t>(channels);
     const size_t got = std::fread(buffer, 1, samples * width, fp) / width;
     float* dest = out + done * channels;
     decode(buffer, dest, got);
+    const int64_t firstBlock = done / kBlockFrames;
     if (got < samples) {
       std::fill(dest + got, out + frames * channels, 0.0f);
+      const auto gotFrames = static_cast<int64_t>(got / static_cast<size_t>(channels));
+      ReportBlocks(progress, firstBlock, firstBlock + gotFrames / kBlockFrames, fullBlocks);
       return false;
     }
+    ReportBlocks(progress, firstBlock, firstBlock + n / kBlockFrames, fullBlocks);
     done += n;
-    if (progress && block < fullBlocks && n == kBlockFrames)
-      progress->Report(static_cast<float>(block) / static_cast<float>(fullBlocks));
   }
   return true;
 }
 
-// Encodes frames x channels floats in blocks of 512 frames and writes them.
+// Encodes frames x channels floats a chunk at a time and writes them.
 template <typename Encode>
 bool WriteBlocks(FILE* fp, const float* in, int64_t frames, int channels, size_t width,
                  const ProgressCallback* progress, Encode encode)
 {
   uint8_t buffer[kMaxBlockBytes];
+  const int64_t chunkFrames = FramesPerChunk(channels, width);
   const int64_t fullBlocks = frames / kBlockFrames;
   bool ok = true;
-  for (int64_t done = 0, block = 0; done < frames; ++block) {
-    const int64_t n = std::min(kBlockFrames, frames - done);
+  for (int64_t done = 0; done < frames;) {
+    const int64_t n = std::min(chunkFrames, frames - done);
     const size_t samples = static_cast<size_t>(n) * static_cast<size_t>(channels);
     encode(in + done * channels, buffer, samples);
     ok = std::fwrite(buffer, 1, samples * width, fp) == samples * width && ok;
+    const int64_t firstBlock = done / kBlockFrames;
+    ReportBlocks(progress, firstBlock, firstBlock + n / kBlockFrames, fullBlocks);
     done += n;
-    if (progress && n == kBlockFrames)
-      progress->Report(static_cast<float>(block) / static_cast<float>(fullBlocks));
   }
   return ok;
 }

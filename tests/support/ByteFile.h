@@ -26,19 +26,11 @@ public:
   Bytes& F64(double v) { return Le(v); }
   Bytes& U16Be(uint16_t v) { return Be(v); }
   Bytes& U32Be(uint32_t v) { return Be(v); }
-  Bytes& Raw(std::initializer_list<uint8_t> bytes)
-  {
-    m_Data.insert(m_Data.end(), bytes);
-    return *this;
-  }
-  Bytes& Append(const Bytes& other)
-  {
-    m_Data.insert(m_Data.end(), other.m_Data.begin(), other.m_Data.end());
-    return *this;
-  }
+  Bytes& Raw(std::initializer_list<uint8_t> bytes) { return Put(bytes.begin(), bytes.size()); }
+  Bytes& Append(const Bytes& other) { return Put(other.m_Data.data(), other.m_Data.size()); }
   Bytes& Zeros(size_t n)
   {
-    m_Data.insert(m_Data.end(), n, 0);
+    m_Data.resize(m_Data.size() + n, 0);
     return *this;
   }
   const std::vector<uint8_t>& Data() const { return m_Data; }
@@ -47,8 +39,8 @@ public:
 private:
   Bytes& Put(const void* p, size_t n)
   {
-    // resize and copy rather than insert: GCC 12 at -O3 reports a false
-    // overflow (-Wstringop-overflow) in vector::insert of a few bytes.
+    // resize and copy rather than insert: GCC 12 reports a false overflow
+    // (-Wstringop-overflow) in an inlined vector::insert of a few bytes.
     const size_t at = m_Data.size();
     m_Data.resize(at + n);
     if (n > 0)
