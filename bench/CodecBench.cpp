@@ -2,12 +2,14 @@
 // fixed-width encoding, each timed next to memcpy of the same float
 // buffer in the same run (the anchor: a codec cannot beat moving its
 // floats). The bytes come from and go to memory streams (fmemopen), as in
-// the unit tests, so the figures hold the stream's cost too. Prints samples
-// per second for both, their ratio and the goal (at least 0.4 on one
-// core).
+// the unit tests, so the figures hold the stream's cost too. Times are the
+// thread's CPU time (one core; a busy machine's preemption is not counted),
+// the best of several runs, with the codec's runs and memcpy's alternating
+// so that both meet the same machine. Prints samples per second for both,
+// their ratio and the goal (at least 0.4).
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -22,14 +24,25 @@ constexpr int kChannels = 2;
 constexpr int kSamples = kFrames * kChannels;
 constexpr double kGoal = 0.4;
 
-double BestSeconds(const std::function<void()>& run)
+constexpr int kRuns = 15;
+
+double CpuSeconds()
 {
-  double best = 1e30;
-  for (int i = 0; i < 9; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The best time of each of the runs, taken in turn.
+std::vector<double> BestSeconds(const std::vector<std::function<void()>>& runs)
+{
+  std::vector<double> best(runs.size(), 1e30);
+  for (int i = 0; i < kRuns; ++i)
+    for (size_t r = 0; r < runs.size(); ++r) {
+      const double start = CpuSeconds();
+      runs[r]();
+      best[r] = std::min(best[r], CpuSeconds() - start);
+    }
   return best;
 }
 
@@ -81,8 +94,8 @@ int main()
        [](W& w, FILE* f) { return w.WriteFloat64(f, w.m_pSamples, kFrames); }},
   };
 
-  std::printf("%d frames x %d channels, best of 9 runs, one core; memcpy moves the same floats\n", kFrames,
-              kChannels);
+  std::printf("%d frames x %d channels, best of %d runs, CPU time of one core; memcpy moves the same floats\n",
+              kFrames, kChannels, kRuns);
   std::printf("%-26s %12s %12s %7s %7s\n", "", "codec Gs/s", "memcpy Gs/s", "ratio", "goal");
   int missed = 0;
   for (const Codec& codec : codecs) {
@@ -90,20 +103,27 @@ int main()
     bool ok = true;
     // The encoded form of the floats is the decoder's input.
     std::copy(floats.begin(), floats.end(), wave.m_pSamples);
-    const double encode = BestSeconds([&] {
-      FILE* fp = fmemopen(bytes.data(), bytes.size(), "wb");
-      ok = codec.write(wave, fp) && ok;
-      ok = std::fclose(fp) == 0 && ok;
+    const std::vector<double> best = BestSeconds({
+        [&] {
+          // The floats are put back after each decode: every encode sees
+          // the same samples.
+          std::memcpy(wave.m_pSamples, floats.data(), floats.size() * sizeof(float));
+          sink = wave.m_pSamples[kSamples / 2];
+        },
+        [&] {
+          FILE* fp = fmemopen(bytes.data(), bytes.size(), "wb");
+          ok = codec.write(wave, fp) && ok;
+          ok = std::fclose(fp) == 0 && ok;
+        },
+        [&] {
+          FILE* fp = fmemopen(bytes.data(), bytes.size(), "rb");
+          ok = codec.read(wave, fp) && ok;
+          std::fclose(fp);
+        },
     });
-    const double decode = BestSeconds([&] {
-      FILE* fp = fmemopen(bytes.data(), bytes.size(), "rb");
-      ok = codec.read(wave, fp) && ok;
-      std::fclose(fp);
-    });
-    const double copy = BestSeconds([&] {
-      std::memcpy(wave.m_pSamples, floats.data(), floats.size() * sizeof(float));
-      sink = wave.m_pSamples[kSamples / 2];
-    });
+    const double copy = best[0];
+    const double encode = best[1];
+    const double decode = best[2];
     if (!ok) {
       std::fprintf(stderr, "%s: a run failed\n", codec.name);
       return 1;

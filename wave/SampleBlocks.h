@@ -19,6 +19,10 @@
 
 #include "wave/SampleCodec.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace samplecodec {
 
 enum class Order { Little, Big };
@@ -66,21 +70,41 @@ inline U4 Swap(U4 v)
   return (v << 24) | ((v & 0xFF00u) << 8) | ((v >> 8) & 0xFF00u) | (v >> 24);
 }
 
-// Vector selects compile to single min and max instructions (minps and
-// maxps take the second operand when the first is NaN).
+// a < b ? a : b and a > b ? a : b, as single instructions where there are
+// some (they take b when a is NaN). GCC leaves the selects of constants as
+// four mask operations.
+inline F4 Min4(F4 a, F4 b)
+{
+#if defined(__SSE2__)
+  return _mm_min_ps(a, b);
+#else
+  return a < b ? a : b;
+#endif
+}
+
+inline F4 Max4(F4 a, F4 b)
+{
+#if defined(__SSE2__)
+  return _mm_max_ps(a, b);
+#else
+  return a > b ? a : b;
+#endif
+}
+
+constexpr F4 kOne4 = {1.0f, 1.0f, 1.0f, 1.0f};
+constexpr F4 kZero4 = {0.0f, 0.0f, 0.0f, 0.0f};
+
 inline F4 Clip4(F4 x)
 {
-  F4 v = x == x ? x : 0.0f;  // NaN becomes 0
-  v = v < 1.0f ? v : 1.0f;
-  return v > -1.0f ? v : -1.0f;
+  const F4 v = reinterpret_cast<F4>(reinterpret_cast<I4>(x) & (x == x));  // NaN becomes 0
+  return Max4(Min4(v, kOne4), -kOne4);
 }
 
 // |x| clipped to [0, 1], NaN as 0.
 inline F4 ClippedMagnitude4(F4 x)
 {
-  F4 m = reinterpret_cast<F4>(reinterpret_cast<I4>(x) & 0x7FFFFFFF);
-  m = m > 0.0f ? m : 0.0f;
-  return m < 1.0f ? m : 1.0f;
+  const F4 m = reinterpret_cast<F4>(reinterpret_cast<I4>(x) & 0x7FFFFFFF);
+  return Min4(Max4(m, kZero4), kOne4);
 }
 
 // magnitude with the sign bit of x (-0 and NaN give 0 as magnitude 0).
@@ -90,34 +114,42 @@ inline I4 WithSignOf4(F4 x, I4 magnitude)
   return (magnitude ^ negative) - negative;
 }
 
-// FloorScaled of four samples, offset by +Power. The estimate is biased
-// down by more than its rounding error and by less than a step, so it is
-// the result or one below it, and a single exact comparison decides.
-template <int Power, int HNum, int HDen>
-I4 FloorScaledOffset4(F4 x)
+// FloorScaled of four samples. The estimate is biased down by more than
+// its rounding error and by less than a step, so it is the result or one
+// below it, and a single exact comparison decides. For x in [-1, 1] the
+// estimate is offset by +Power so that truncation is floor (the result
+// is offset too); for x in [0, 1] no offset is needed, as the result is
+// never negative and truncation of the estimate never passes it.
+template <int Power, int HNum, int HDen, bool Signed>
+I4 FloorScaled4(F4 x)
 {
   constexpr float kH = static_cast<float>(HNum) / static_cast<float>(HDen);
   constexpr float kPower = static_cast<float>(Power);
   constexpr float kBias = Power > 256 ? 1.0f / 128.0f : 0.25f;
-  // Positive, so truncation is floor; the estimate plus Power.
-  const I4 k = __builtin_convertvector(x * (kPower - 1.0f) + (kPower + kH - kBias), I4);
+  constexpr float kOffset = Signed ? kPower : 0.0f;
+  const I4 k = __builtin_convertvector(x * (kPower - 1.0f) + (kOffset + kH - kBias), I4);
   // (estimate + 1 - H) in float, exact: the next code's threshold.
-  const F4 next = __builtin_convertvector(k, F4) - (kPower - 1.0f + kH);
+  const F4 next = __builtin_convertvector(k, F4) + (1.0f - kH - kOffset);
   return k - (x * kPower - next >= x);  // a true comparison is -1
 }
 
 inline I4 EncodeS32x4(F4 x)
 {
   const F4 y = Clip4(x) * 2147483648.0f;
-  const I4 v = __builtin_convertvector(y < 2147483520.0f ? y : 2147483520.0f, I4);
+  constexpr F4 kTop = {2147483520.0f, 2147483520.0f, 2147483520.0f, 2147483520.0f};
+  const I4 v = __builtin_convertvector(Min4(y, kTop), I4);
   return v - 127 * (y >= 2147483648.0f) - (y <= -2147483648.0f);
 }
 
-// The low 16 bits of each 32-bit lane of a and then of b.
+// The 32-bit lanes of a and then of b as 16 bits, all within -32768..32767.
 inline I16x8 Narrow(I4 a, I4 b)
 {
+#if defined(__SSE2__)
+  return reinterpret_cast<I16x8>(_mm_packs_epi32(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
+#else
   return __builtin_shufflevector(reinterpret_cast<I16x8>(a), reinterpret_cast<I16x8>(b), 0, 2, 4, 6, 8, 10, 12,
                                  14);
+#endif
 }
 
 }  // namespace detail
@@ -126,15 +158,16 @@ template <Order O>
 void DecodeS16Block(const uint8_t* in, float* out, size_t n)
 {
   using namespace detail;
+  const size_t whole = n - n % 4;
   size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
+  for (; i < whole; i += 4) {
     U16x4 bits = LoadVector<U16x4>(in + 2 * i);
     if constexpr (!kNative<O>)
       bits = Swap(bits);
     const I4 v = __builtin_convertvector(reinterpret_cast<I16x4>(bits), I4);
     StoreVector(out + i, __builtin_convertvector(v, F4) / 32767.0f);
   }
-  for (; i < n; ++i) {
+  for (i = whole; i < n; ++i) {
     uint16_t bits;
     std::memcpy(&bits, in + 2 * i, 2);
     if constexpr (!kNative<O>)
@@ -147,15 +180,16 @@ template <Order O>
 void DecodeU16Block(const uint8_t* in, float* out, size_t n)
 {
   using namespace detail;
+  const size_t whole = n - n % 4;
   size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
+  for (; i < whole; i += 4) {
     U16x4 bits = LoadVector<U16x4>(in + 2 * i);
     if constexpr (!kNative<O>)
       bits = Swap(bits);
     const I4 v = __builtin_convertvector(bits, I4) - 32768;
     StoreVector(out + i, __builtin_convertvector(v, F4) / 32767.0f);
   }
-  for (; i < n; ++i) {
+  for (i = whole; i < n; ++i) {
     uint16_t bits;
     std::memcpy(&bits, in + 2 * i, 2);
     if constexpr (!kNative<O>)
@@ -168,18 +202,19 @@ template <Order O>
 void EncodeS16Block(const float* in, uint8_t* out, size_t n)
 {
   using namespace detail;
+  const size_t whole = n - n % 8;
   size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
+  for (; i < whole; i += 8) {
     const F4 x0 = LoadVector<F4>(in + i);
     const F4 x1 = LoadVector<F4>(in + i + 4);
-    const I4 v0 = WithSignOf4(x0, FloorScaledOffset4<32768, 1, 256>(ClippedMagnitude4(x0)) - 32768);
-    const I4 v1 = WithSignOf4(x1, FloorScaledOffset4<32768, 1, 256>(ClippedMagnitude4(x1)) - 32768);
+    const I4 v0 = WithSignOf4(x0, FloorScaled4<32768, 1, 256, false>(ClippedMagnitude4(x0)));
+    const I4 v1 = WithSignOf4(x1, FloorScaled4<32768, 1, 256, false>(ClippedMagnitude4(x1)));
     U16x8 bits = reinterpret_cast<U16x8>(Narrow(v0, v1));
     if constexpr (!kNative<O>)
       bits = Swap(bits);
     StoreVector(out + 2 * i, bits);
   }
-  for (; i < n; ++i) {
+  for (i = whole; i < n; ++i) {
     auto bits = static_cast<uint16_t>(EncodeS16(in[i]));
     if constexpr (!kNative<O>)
       bits = static_cast<uint16_t>((bits << 8) | (bits >> 8));
@@ -191,17 +226,19 @@ template <Order O>
 void EncodeU16Block(const float* in, uint8_t* out, size_t n)
 {
   using namespace detail;
+  const size_t whole = n - n % 8;
   size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    // The offset code is the unsigned code.
-    const I4 v0 = FloorScaledOffset4<32768, 1, 256>(Clip4(LoadVector<F4>(in + i)));
-    const I4 v1 = FloorScaledOffset4<32768, 1, 256>(Clip4(LoadVector<F4>(in + i + 4)));
-    U16x8 bits = reinterpret_cast<U16x8>(Narrow(v0, v1));
+  for (; i < whole; i += 8) {
+    // The offset code is the unsigned code; packed as signed values, with
+    // the top bit flipped back.
+    const I4 v0 = FloorScaled4<32768, 1, 256, true>(Clip4(LoadVector<F4>(in + i))) - 32768;
+    const I4 v1 = FloorScaled4<32768, 1, 256, true>(Clip4(LoadVector<F4>(in + i + 4))) - 32768;
+    U16x8 bits = reinterpret_cast<U16x8>(Narrow(v0, v1)) ^ 0x8000;
     if constexpr (!kNative<O>)
       bits = Swap(bits);
     StoreVector(out + 2 * i, bits);
   }
-  for (; i < n; ++i) {
+  for (i = whole; i < n; ++i) {
     uint16_t bits = EncodeU16(in[i]);
     if constexpr (!kNative<O>)
       bits = static_cast<uint16_t>((bits << 8) | (bits >> 8));
@@ -213,14 +250,15 @@ template <Order O>
 void DecodeS32Block(const uint8_t* in, float* out, size_t n)
 {
   using namespace detail;
+  const size_t whole = n - n % 4;
   size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
+  for (; i < whole; i += 4) {
     U4 bits = LoadVector<U4>(in + 4 * i);
     if constexpr (!kNative<O>)
       bits = Swap(bits);
     StoreVector(out + i, __builtin_convertvector(reinterpret_cast<I4>(bits), F4) * kInv2p31);
   }
-  for (; i < n; ++i) {
+  for (i = whole; i < n; ++i) {
     uint32_t bits;
     std::memcpy(&bits, in + 4 * i, 4);
     if constexpr (!kNative<O>)
@@ -233,14 +271,15 @@ template <Order O>
 void EncodeS32Block(const float* in, uint8_t* out, size_t n)
 {
   using namespace detail;
+  const size_t whole = n - n % 4;
   size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
+  for (; i < whole; i += 4) {
     U4 bits = reinterpret_cast<U4>(EncodeS32x4(LoadVector<F4>(in + i)));
     if constexpr (!kNative<O>)
       bits = Swap(bits);
     StoreVector(out + 4 * i, bits);
   }
-  for (; i < n; ++i) {
+  for (i = whole; i < n; ++i) {
     auto bits = static_cast<uint32_t>(EncodeS32(in[i]));
     if constexpr (!kNative<O>)
       bits = __builtin_bswap32(bits);
@@ -248,23 +287,29 @@ void EncodeS32Block(const float* in, uint8_t* out, size_t n)
   }
 }
 
-// 24 bits: the top three bytes of the 32-bit code. Encoded four at a time
-// into 32-bit codes, then packed; decoded by one 4-byte load per sample
-// (the last sample's three bytes are read one by one, so nothing past the
-// input is touched).
+// 24 bits: the top three bytes of the 32-bit code.
 template <Order O>
 void Decode24Block(const uint8_t* in, float* out, size_t n)
 {
-  size_t i = 0;
-  for (; i + 1 < n; ++i) {
+  using namespace detail;
+  // One 4-byte load a sample (little-endian on any host), the top three
+  // bytes kept; four such codes are converted at once. The last sample's
+  // bytes are read one by one, so nothing past the input is touched.
+  auto code = [in](size_t i) {
     uint32_t word;
     std::memcpy(&word, in + 3 * i, 4);
     if constexpr (std::endian::native == std::endian::big)
-      word = __builtin_bswap32(word);  // as a little-endian load
-    const uint32_t bits = O == Order::Little ? word << 8 : __builtin_bswap32(word) & 0xFFFFFF00u;
-    out[i] = DecodeS32(static_cast<int32_t>(bits));
+      word = __builtin_bswap32(word);
+    return static_cast<int32_t>(O == Order::Little ? word << 8 : __builtin_bswap32(word) & 0xFFFFFF00u);
+  };
+  // Four at a time while a sample follows the four.
+  const size_t whole = n > 0 ? (n - 1) - (n - 1) % 4 : 0;
+  size_t i = 0;
+  for (; i < whole; i += 4) {
+    const I4 v = {code(i), code(i + 1), code(i + 2), code(i + 3)};
+    StoreVector(out + i, __builtin_convertvector(v, F4) * kInv2p31);
   }
-  for (; i < n; ++i) {
+  for (i = whole; i < n; ++i) {
     const uint8_t* p = in + 3 * i;
     const size_t low = O == Order::Little ? 0 : 2;
     const uint32_t bits = (uint32_t{p[2 - low]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[low]} << 8);
@@ -276,48 +321,94 @@ template <Order O>
 void Encode24Block(const float* in, uint8_t* out, size_t n)
 {
   using namespace detail;
-  constexpr size_t kRun = 256;
-  int32_t codes[kRun];
-  for (size_t start = 0; start < n; start += kRun) {
-    const size_t count = n - start < kRun ? n - start : kRun;
-    size_t i = 0;
-    for (; i + 4 <= count; i += 4)
-      StoreVector(codes + i, EncodeS32x4(LoadVector<F4>(in + start + i)));
-    for (; i < count; ++i)
-      codes[i] = EncodeS32(in[start + i]);
-    uint8_t* p = out + 3 * start;
-    for (i = 0; i < count; ++i, p += 3) {
-      const auto v = static_cast<uint32_t>(codes[i]);
-      const size_t low = O == Order::Little ? 0 : 2;
-      p[low] = static_cast<uint8_t>(v >> 8);
-      p[1] = static_cast<uint8_t>(v >> 16);
-      p[2 - low] = static_cast<uint8_t>(v >> 24);
+  using U64x2 = uint64_t __attribute__((vector_size(16)));
+  size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Four codes at a time: the three wanted bytes of each lane in its low
+    // bytes, then each pair of lanes joined into six bytes of a 64-bit
+    // lane, and the two halves stored 8 bytes each, 6 apart (the two
+    // spare bytes are written again by the next store). While a sample
+    // follows the four, so that no store passes the output.
+    const size_t whole = n > 0 ? (n - 1) - (n - 1) % 4 : 0;
+    for (; i < whole; i += 4) {
+      const U4 v = reinterpret_cast<U4>(EncodeS32x4(LoadVector<F4>(in + i)));
+      const U4 low3 = O == Order::Little ? v >> 8 : (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u);
+      const U64x2 q = reinterpret_cast<U64x2>(low3);
+      const U64x2 pair = (q & 0xFFFFFFu) | ((q >> 8) & 0xFFFFFF000000u);
+      const uint64_t first = pair[0];
+      const uint64_t second = pair[1];
+      std::memcpy(out + 3 * i, &first, 8);
+      std::memcpy(out + 3 * i + 6, &second, 8);
     }
   }
+  for (; i < n; ++i) {
+    const auto v = static_cast<uint32_t>(EncodeS32(in[i]));
+    uint8_t* p = out + 3 * i;
+    const size_t low = O == Order::Little ? 0 : 2;
+    p[low] = static_cast<uint8_t>(v >> 8);
+    p[1] = static_cast<uint8_t>(v >> 16);
+    p[2 - low] = static_cast<uint8_t>(v >> 24);
+  }
 }
+
+// (b - 128) / 127, four at a time.
+inline void DecodeU8Block(const uint8_t* in, float* out, size_t n)
+{
+  using namespace detail;
+  const size_t whole = n - n % 4;
+  size_t i = 0;
+  for (; i < whole; i += 4) {
+    const I4 v = __builtin_convertvector(LoadVector<U8x4>(in + i), I4) - 128;
+    StoreVector(out + i, __builtin_convertvector(v, F4) / 127.0f);
+  }
+  for (i = whole; i < n; ++i)
+    out[i] = DecodeU8(in[i]);
+}
+
+namespace detail {
+
+// Sixteen 32-bit lanes, all within 0..255 (Unsigned) or -128..127, as bytes.
+template <bool Unsigned>
+void StoreBytes16(uint8_t* out, I4 a, I4 b, I4 c, I4 d)
+{
+#if defined(__SSE2__)
+  const __m128i low = _mm_packs_epi32(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b));
+  const __m128i high = _mm_packs_epi32(reinterpret_cast<__m128i>(c), reinterpret_cast<__m128i>(d));
+  StoreVector(out, Unsigned ? _mm_packus_epi16(low, high) : _mm_packs_epi16(low, high));
+#else
+  StoreVector(out, __builtin_convertvector(a, U8x4));
+  StoreVector(out + 4, __builtin_convertvector(b, U8x4));
+  StoreVector(out + 8, __builtin_convertvector(c, U8x4));
+  StoreVector(out + 12, __builtin_convertvector(d, U8x4));
+#endif
+}
+
+}  // namespace detail
 
 inline void EncodeU8Block(const float* in, uint8_t* out, size_t n)
 {
   using namespace detail;
+  auto four = [&](size_t at) { return FloorScaled4<128, 1, 2, true>(Clip4(LoadVector<F4>(in + at))); };
+  const size_t whole = n - n % 16;
   size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    const I4 v = FloorScaledOffset4<128, 1, 2>(Clip4(LoadVector<F4>(in + i)));
-    StoreVector(out + i, __builtin_convertvector(v, U8x4));
-  }
-  for (; i < n; ++i)
+  for (; i < whole; i += 16)
+    StoreBytes16<true>(out + i, four(i), four(i + 4), four(i + 8), four(i + 12));
+  for (i = whole; i < n; ++i)
     out[i] = EncodeU8(in[i]);
 }
 
 inline void EncodeS8Block(const float* in, uint8_t* out, size_t n)
 {
   using namespace detail;
+  auto four = [&](size_t at) {
+    const F4 x = LoadVector<F4>(in + at);
+    return WithSignOf4(x, FloorScaled4<128, 0, 1, false>(ClippedMagnitude4(x)));
+  };
+  const size_t whole = n - n % 16;
   size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    const F4 x = LoadVector<F4>(in + i);
-    const I4 v = WithSignOf4(x, FloorScaledOffset4<128, 0, 1>(ClippedMagnitude4(x)) - 128);
-    StoreVector(out + i, __builtin_convertvector(v, U8x4));
-  }
-  for (; i < n; ++i)
+  for (; i < whole; i += 16)
+    StoreBytes16<false>(out + i, four(i), four(i + 4), four(i + 8), four(i + 12));
+  for (i = whole; i < n; ++i)
     out[i] = static_cast<uint8_t>(EncodeS8(in[i]));
 }
 

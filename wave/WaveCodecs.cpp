@@ -172,12 +172,6 @@ ByteTable MakeByteTable(Decode decode)
   return table;
 }
 
-const ByteTable& UnsignedByteTable()
-{
-  static const ByteTable table = MakeByteTable(DecodeU8);
-  return table;
-}
-
 const ByteTable& SignedByteTable()
 {
   static const ByteTable table =
@@ -239,8 +233,9 @@ private:
 
 bool CWave::ReadPcm8(FILE* fp, int sign)
 {
-  const ByteTable& table = sign == kUnsigned ? UnsignedByteTable() : SignedByteTable();
-  return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 1, &m_Progress, TableDecoder(table));
+  if (sign == kUnsigned)
+    return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 1, &m_Progress, DecodeU8Block);
+  return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 1, &m_Progress, TableDecoder(SignedByteTable()));
 }
 
 bool CWave::WritePcm8(FILE* fp, const float* samples, int64_t frames, int sign) const
