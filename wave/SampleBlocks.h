@@ -365,6 +365,62 @@ inline void DecodeU8Block(const uint8_t* in, float* out, size_t n)
     out[i] = DecodeU8(in[i]);
 }
 
+// v / 127.5 for signed bytes (the float division rounds as the division of
+// the formula does for all 256 values).
+inline void DecodeS8Block(const uint8_t* in, float* out, size_t n)
+{
+  using namespace detail;
+  using I8x4 = int8_t __attribute__((vector_size(4)));
+  const size_t whole = n - n % 4;
+  size_t i = 0;
+  for (; i < whole; i += 4) {
+    const I4 v = __builtin_convertvector(LoadVector<I8x4>(in + i), I4);
+    StoreVector(out + i, __builtin_convertvector(v, F4) / 127.5f);
+  }
+  for (i = whole; i < n; ++i)
+    out[i] = static_cast<float>(static_cast<int8_t>(in[i])) / 127.5f;
+}
+
+// 64-bit floats (little-endian on disk) rounded to float, and back exactly.
+inline void DecodeF64Block(const uint8_t* in, float* out, size_t n)
+{
+  using namespace detail;
+  using D2 = double __attribute__((vector_size(16)));
+  using F2 = float __attribute__((vector_size(8)));
+  size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    const size_t whole = n - n % 2;
+    for (; i < whole; i += 2)
+      StoreVector(out + i, __builtin_convertvector(LoadVector<D2>(in + 8 * i), F2));
+  }
+  for (; i < n; ++i) {
+    uint64_t bits;
+    std::memcpy(&bits, in + 8 * i, 8);
+    if constexpr (std::endian::native == std::endian::big)
+      bits = __builtin_bswap64(bits);
+    out[i] = static_cast<float>(std::bit_cast<double>(bits));
+  }
+}
+
+inline void EncodeF64Block(const float* in, uint8_t* out, size_t n)
+{
+  using namespace detail;
+  using D2 = double __attribute__((vector_size(16)));
+  using F2 = float __attribute__((vector_size(8)));
+  size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    const size_t whole = n - n % 2;
+    for (; i < whole; i += 2)
+      StoreVector(out + 8 * i, __builtin_convertvector(LoadVector<F2>(in + i), D2));
+  }
+  for (; i < n; ++i) {
+    auto bits = std::bit_cast<uint64_t>(static_cast<double>(in[i]));
+    if constexpr (std::endian::native == std::endian::big)
+      bits = __builtin_bswap64(bits);
+    std::memcpy(out + 8 * i, &bits, 8);
+  }
+}
+
 namespace detail {
 
 // Sixteen 32-bit lanes, all within 0..255 (Unsigned) or -128..127, as bytes.

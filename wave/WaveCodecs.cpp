@@ -1,12 +1,12 @@
 // The sample codecs of CWave: every integer and floating-point encoding the
-// file formats use, to and from the container's interleaved floats.
+// file formats use, to and from the container's interleaved floats. The
+// fixed-width conversions are the block forms of wave/SampleBlocks.h, run
+// over chunks of whole 512-frame progress blocks.
 
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cmath>
 #include <cstring>
-#include <type_traits>
 
 #include "platform/Endian.h"
 #include "wave/SampleBlocks.h"
@@ -89,54 +89,6 @@ bool WriteBlocks(FILE* fp, const float* in, int64_t frames, int channels, size_t
   return ok;
 }
 
-// Native-order loads and stores of one integer, swapped when the file's
-// order is not the host's: plain shifts and copies that vectorize.
-template <typename T>
-T Swapped(T v)
-{
-  if constexpr (sizeof(T) == 2)
-    return static_cast<T>(__builtin_bswap16(static_cast<uint16_t>(v)));
-  else if constexpr (sizeof(T) == 4)
-    return static_cast<T>(__builtin_bswap32(static_cast<uint32_t>(v)));
-  else
-    return static_cast<T>(__builtin_bswap64(static_cast<uint64_t>(v)));
-}
-
-template <platform::ByteOrder FileOrder>
-constexpr bool kNative = (FileOrder == platform::ByteOrder::Little) == (std::endian::native == std::endian::little);
-
-template <platform::ByteOrder FileOrder, typename T>
-T LoadAs(const uint8_t* p)
-{
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return kNative<FileOrder> ? v : Swapped(v);
-}
-
-template <platform::ByteOrder FileOrder, typename T>
-void StoreAs(uint8_t* p, T v)
-{
-  v = kNative<FileOrder> ? v : Swapped(v);
-  std::memcpy(p, &v, sizeof v);
-}
-
-// The block loops of the fixed-width integer codecs, one instance per
-// encoding and byte order: the conversion is inlined, never called
-// through a pointer.
-template <platform::ByteOrder FileOrder, typename T, typename Decode>
-void DecodeAll(const uint8_t* in, float* out, size_t n, Decode decode)
-{
-  for (size_t i = 0; i < n; ++i)
-    out[i] = decode(LoadAs<FileOrder, T>(in + i * sizeof(T)));
-}
-
-template <platform::ByteOrder FileOrder, typename T, typename Encode>
-void EncodeAll(const float* in, uint8_t* out, size_t n, Encode encode)
-{
-  for (size_t i = 0; i < n; ++i)
-    StoreAs<FileOrder, T>(out + i * sizeof(T), encode(in[i]));
-}
-
 // G.711 expansions to 16-bit linear.
 int MuLawToLinear(uint8_t byte)
 {
@@ -169,13 +121,6 @@ ByteTable MakeByteTable(Decode decode)
   ByteTable table{};
   for (int b = 0; b < 256; ++b)
     table[static_cast<size_t>(b)] = decode(static_cast<uint8_t>(b));
-  return table;
-}
-
-const ByteTable& SignedByteTable()
-{
-  static const ByteTable table =
-      MakeByteTable([](uint8_t b) { return static_cast<float>(static_cast<int8_t>(b) / 127.5); });
   return table;
 }
 
@@ -235,7 +180,7 @@ bool CWave::ReadPcm8(FILE* fp, int sign)
 {
   if (sign == kUnsigned)
     return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 1, &m_Progress, DecodeU8Block);
-  return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 1, &m_Progress, TableDecoder(SignedByteTable()));
+  return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 1, &m_Progress, DecodeS8Block);
 }
 
 bool CWave::WritePcm8(FILE* fp, const float* samples, int64_t frames, int sign) const
@@ -325,24 +270,12 @@ bool CWave::WriteFloat32(FILE* fp, const float* samples, int64_t frames) const
 
 bool CWave::ReadFloat64(FILE* fp)
 {
-  using platform::ByteOrder;
-  return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 8, &m_Progress,
-                    [](const uint8_t* in, float* out, size_t n) {
-                      DecodeAll<ByteOrder::Little, uint64_t>(in, out, n, [](uint64_t bits) {
-                        return static_cast<float>(std::bit_cast<double>(bits));
-                      });
-                    });
+  return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 8, &m_Progress, DecodeF64Block);
 }
 
 bool CWave::WriteFloat64(FILE* fp, const float* samples, int64_t frames) const
 {
-  using platform::ByteOrder;
-  return WriteBlocks(fp, samples, frames, m_nChannels, 8, &m_Progress,
-                     [](const float* in, uint8_t* out, size_t n) {
-                       EncodeAll<ByteOrder::Little, uint64_t>(in, out, n, [](float x) {
-                         return std::bit_cast<uint64_t>(static_cast<double>(x));
-                       });
-                     });
+  return WriteBlocks(fp, samples, frames, m_nChannels, 8, &m_Progress, EncodeF64Block);
 }
 
 bool CWave::ReadMuLaw(FILE* fp)
