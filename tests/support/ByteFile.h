@@ -28,7 +28,7 @@ public:
   Bytes& U32Be(uint32_t v) { return Be(v); }
   Bytes& Raw(std::initializer_list<uint8_t> bytes) { return Put(bytes.begin(), bytes.size()); }
   Bytes& Append(const Bytes& other) { return Put(other.m_Data.data(), other.m_Data.size()); }
-  Bytes& Zeros(size_t n)
+  [[gnu::noinline]] Bytes& Zeros(size_t n)
   {
     m_Data.resize(m_Data.size() + n, 0);
     return *this;
@@ -37,10 +37,11 @@ public:
   size_t Size() const { return m_Data.size(); }
 
 private:
-  Bytes& Put(const void* p, size_t n)
+  // Not inlined, and resize and copy rather than insert: inlined into
+  // callers with a few constant bytes, GCC 12 at -O2 and -O3 reports false
+  // overflows (-Wstringop-overflow, -Warray-bounds) in the vector's growth.
+  [[gnu::noinline]] Bytes& Put(const void* p, size_t n)
   {
-    // resize and copy rather than insert: GCC 12 reports a false overflow
-    // (-Wstringop-overflow) in an inlined vector::insert of a few bytes.
     const size_t at = m_Data.size();
     m_Data.resize(at + n);
     if (n > 0)
