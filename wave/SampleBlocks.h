@@ -67,7 +67,14 @@ inline U16x8 Swap(U16x8 v)
 
 inline U4 Swap(U4 v)
 {
+#if defined(__SSE2__)
+  // The 16-bit halves of each lane exchanged, then the bytes of each half.
+  __m128i x = reinterpret_cast<__m128i>(v);
+  x = _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xB1), 0xB1);
+  return reinterpret_cast<U4>(_mm_or_si128(_mm_slli_epi16(x, 8), _mm_srli_epi16(x, 8)));
+#else
   return (v << 24) | ((v & 0xFF00u) << 8) | ((v >> 8) & 0xFF00u) | (v >> 24);
+#endif
 }
 
 // a < b ? a : b and a > b ? a : b, as single instructions where there are
@@ -138,7 +145,9 @@ inline I4 EncodeS32x4(F4 x)
   const F4 y = Clip4(x) * 2147483648.0f;
   constexpr F4 kTop = {2147483520.0f, 2147483520.0f, 2147483520.0f, 2147483520.0f};
   const I4 v = __builtin_convertvector(Min4(y, kTop), I4);
-  return v - 127 * (y >= 2147483648.0f) - (y <= -2147483648.0f);
+  // A true comparison is -1: the masks add 127 at 2^31 and 1 at -2^31
+  // (a mask, not a multiplication, which SSE2 lacks for 32 bits).
+  return v + ((y >= 2147483648.0f) & 127) - (y <= -2147483648.0f);
 }
 
 // The 32-bit lanes of a and then of b as 16 bits, all within -32768..32767.
@@ -295,19 +304,20 @@ void Decode24Block(const uint8_t* in, float* out, size_t n)
   // One 4-byte load a sample (little-endian on any host), the top three
   // bytes kept; four such codes are converted at once. The last sample's
   // bytes are read one by one, so nothing past the input is touched.
-  auto code = [in](size_t i) {
-    uint32_t word;
-    std::memcpy(&word, in + 3 * i, 4);
+  auto word = [in](size_t i) {
+    uint32_t w;
+    std::memcpy(&w, in + 3 * i, 4);
     if constexpr (std::endian::native == std::endian::big)
-      word = __builtin_bswap32(word);
-    return static_cast<int32_t>(O == Order::Little ? word << 8 : __builtin_bswap32(word) & 0xFFFFFF00u);
+      w = __builtin_bswap32(w);
+    return w;
   };
   // Four at a time while a sample follows the four.
   const size_t whole = n > 0 ? (n - 1) - (n - 1) % 4 : 0;
   size_t i = 0;
   for (; i < whole; i += 4) {
-    const I4 v = {code(i), code(i + 1), code(i + 2), code(i + 3)};
-    StoreVector(out + i, __builtin_convertvector(v, F4) * kInv2p31);
+    const U4 w = {word(i), word(i + 1), word(i + 2), word(i + 3)};
+    const U4 bits = O == Order::Little ? w << 8 : Swap(w) & 0xFFFFFF00u;
+    StoreVector(out + i, __builtin_convertvector(reinterpret_cast<I4>(bits), F4) * kInv2p31);
   }
   for (i = whole; i < n; ++i) {
     const uint8_t* p = in + 3 * i;
@@ -332,7 +342,9 @@ void Encode24Block(const float* in, uint8_t* out, size_t n)
     const size_t whole = n > 0 ? (n - 1) - (n - 1) % 4 : 0;
     for (; i < whole; i += 4) {
       const U4 v = reinterpret_cast<U4>(EncodeS32x4(LoadVector<F4>(in + i)));
-      const U4 low3 = O == Order::Little ? v >> 8 : (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u);
+      // Big-endian: the swapped code's first three bytes (its fourth is
+      // masked off below).
+      const U4 low3 = O == Order::Little ? v >> 8 : Swap(v);
       const U64x2 q = reinterpret_cast<U64x2>(low3);
       const U64x2 pair = (q & 0xFFFFFFu) | ((q >> 8) & 0xFFFFFF000000u);
       const uint64_t first = pair[0];
