@@ -1,9 +1,10 @@
 #pragma once
 
 // The block forms of the sample codecs: each converts a run of samples four
-// at a time with GCC/Clang vector extensions (SSE2 on x86-64, NEON on ARM,
-// plain code elsewhere), then the remainder one at a time through the
-// scalar forms in SampleCodec.h. Both give the exact results of the same
+// (or more) at a time with GCC/Clang vector extensions (SSE2 on x86-64, NEON
+// on ARM, plain code elsewhere) and, on x86-64, the few SSE2 instructions
+// the compilers do not pick by themselves (min, max, packs, shuffles); then
+// the remainder one at a time through the scalar forms in SampleCodec.h. Both give the exact results of the same
 // formulas, so a sample's code does not depend on where in a block it falls.
 // Integer data is read and written in the given byte order.
 //
