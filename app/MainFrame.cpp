@@ -1,6 +1,7 @@
 #include "app/MainFrame.h"
 
 #include <QApplication>
+#include <stdexcept>
 #include <QByteArray>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -10,6 +11,7 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 
@@ -24,6 +26,7 @@
 #include "res/Resource.h"
 #include "res/Strings.h"
 #include "state/FrameInfo.h"
+#include "vst/VstHost.h"
 #include "wave/Wave.h"
 
 namespace {
@@ -65,6 +68,7 @@ CMainFrame::CMainFrame()
   LoadSettings();
   // The sample clipboard shared by all documents.
   m_pClipboardWave = std::make_unique<CWave>();
+  CreateVstHost();
   m_nIdleThreadState = 0;
 
   MapCommandRange(ID_VIEW_PROCESS_TOOLBAR, ID_VIEW_OUTPUT_VOLUME, [this](unsigned id) { OnViewBar(id); });
@@ -183,7 +187,44 @@ int CMainFrame::OnCreate()
   LoadBarState();
 
   m_wndMDIClient.SubclassWindow(GetMdiArea());
+
+  // Plug-in editors draw in X windows of this thread, so their idle calls
+  // come from a timer here rather than from a thread of their own.
+  m_pVstIdleTimer = new QTimer(this);
+  m_pVstIdleTimer->setInterval(kVstIdleMs);
+  connect(m_pVstIdleTimer, &QTimer::timeout, this, [this] {
+    if (m_pVstHost)
+      m_pVstHost->IdleTick();
+  });
+  m_pVstIdleTimer->start();
   return 0;
+}
+
+void CMainFrame::CreateVstHost()
+{
+  try {
+    m_pVstHost = new CVstHost;
+  } catch (const std::exception&) {
+    m_pVstHost = nullptr;  // another frame's host is still alive
+    return;
+  }
+  m_pVstHost->SetBlockSize(4096);
+  m_pVstHost->SetProductString("Quorvane");
+  m_pVstHost->SetVendorString("Quorvane Team");
+  // The output reports its real rate when it opens; until then the
+  // host keeps its default.
+  m_pVstHost->SetTempo(m_fVstBpm);
+}
+
+void CMainFrame::DeleteVstHost()
+{
+  if (m_pVstIdleTimer)
+    m_pVstIdleTimer->stop();
+  if (!m_pVstHost)
+    return;
+  m_pVstHost->RemoveAll();
+  delete m_pVstHost;
+  m_pVstHost = nullptr;
 }
 
 bool CMainFrame::CreateToolBar(QToolBar*& bar, unsigned id)

@@ -30,6 +30,8 @@
 
 class CDialogBar;
 class CHelpBar;
+class CVstHost;
+class QTimer;
 class QStatusBar;
 class QToolBar;
 
@@ -105,6 +107,13 @@ public:
   // the thread asks for answer IDCANCEL without showing.
   void StartFrameThread(std::function<void(std::stop_token)> body);
 
+  // --- VST ---------------------------------------------------------------------
+  // The one plug-in host, from construction to the destructor, which
+  // empties it; its editors and plug-ins get their idle calls from a 50 ms
+  // timer on this thread. Null only when another host already exists.
+  CVstHost* m_pVstHost = nullptr;
+  static constexpr int kVstIdleMs = 50;
+
 protected:
   bool OnClose() override;
   QMenu* createPopupMenu() override { return nullptr; }
@@ -119,6 +128,8 @@ private:
   void OnViewBar(unsigned commandId);
   void OnUpdateViewBar(CCmdUI* pCmdUI);
   void StopFrameThreads();
+  void CreateVstHost();
+  void DeleteVstHost();
 
   CMDIClientWnd m_wndMDIClient;
   QStatusBar* m_wndStatusBar = nullptr;
@@ -126,6 +137,7 @@ private:
   CHelpBar* m_wndHelpBar = nullptr;
   std::array<QToolBar*, kToolBarCount> m_wndToolBar{};
   int m_nStartShowCommand = 1;
+  QTimer* m_pVstIdleTimer = nullptr;
   struct CFrameThread {
     std::shared_ptr<std::atomic<bool>> pDone;
     std::jthread thread;

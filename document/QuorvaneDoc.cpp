@@ -72,6 +72,8 @@ CQuorvaneDoc::CQuorvaneDoc()
   MapCommand(ID_EDIT_UNDO, [this] { OnEditUndo(); });
   MapUpdate(ID_EDIT_UNDO, [this](CCmdUI* ui) { ui->Enable(m_UndoManager.CanUndo()); });
   MapCommand(ID_HISTORY, [this] { OnHistory(); });
+  MapNavigateCommands();
+  MapMarkerCommands();
 }
 
 CQuorvaneDoc::~CQuorvaneDoc()
