@@ -66,10 +66,15 @@ CMainFrame::CMainFrame()
   // Settings path, then the settings over the constructor's defaults.
   m_strCfgPath = platform::JoinPath(platform::GetProgramFolders().strSettings, "quorvane.cfg");
   LoadSettings();
+  // The default "c:\" means no skin.
+  if (m_szSkinFileName != "c:\\")
+    m_Skin.ReadSkin(m_szSkinFileName);
   // The sample clipboard shared by all documents.
   m_pClipboardWave = std::make_unique<CWave>();
   CreateVstHost();
   m_nIdleThreadState = 0;
+  CountStartForUpdate();
+  MapOptionCommands();
 
   MapCommandRange(ID_VIEW_PROCESS_TOOLBAR, ID_VIEW_OUTPUT_VOLUME, [this](unsigned id) { OnViewBar(id); });
   MapUpdateRange(ID_VIEW_PROCESS_TOOLBAR, ID_VIEW_OUTPUT_VOLUME, [this](CCmdUI* ui) { OnUpdateViewBar(ui); });
@@ -197,6 +202,7 @@ int CMainFrame::OnCreate()
       m_pVstHost->IdleTick();
   });
   m_pVstIdleTimer->start();
+  ApplySkinBackground();
   return 0;
 }
 
@@ -374,10 +380,21 @@ void CMainFrame::OnDropFiles(const std::vector<std::string>& files)
 
 void CMainFrame::StartFrameThread(std::function<void(std::stop_token)> body)
 {
+  // Threads that have ended are joined here, so repeated checks leave
+  // nothing behind.
+  std::erase_if(m_FrameThreads, [](const CFrameThread& entry) { return entry.pDone->load(); });
   auto done = std::make_shared<std::atomic<bool>>(false);
   std::jthread thread([body = std::move(body), done](std::stop_token stop) {
     body(stop);
     *done = true;
   });
   m_FrameThreads.push_back({done, std::move(thread)});
+}
+
+size_t CMainFrame::GetRunningFrameThreadCount() const
+{
+  size_t running = 0;
+  for (const CFrameThread& entry : m_FrameThreads)
+    running += entry.pDone->load() ? 0 : 1;
+  return running;
 }

@@ -101,11 +101,34 @@ public:
   // Opens each file dropped on the window as a document.
   void OnDropFiles(const std::vector<std::string>& files);
 
+  // --- Options, skins and the update check (MainFrameOptions.cpp) -----------
+  // SaveSettings after a user's action: "Unable to save file" when the
+  // file could not be written (memory keeps the values).
+  bool SaveSettingsOrSay();
+  // The picture of the skin file SkinFileName becomes the workspace's
+  // background, or the plain colour when it carries none.
+  void ApplySkinBackground();
+  // The start counter of the automatic update check (every fifth start).
+  void CountStartForUpdate();
+  // The check on a worker thread; silent shows only a new version.
+  void CheckForUpdate(bool silent, std::stop_token stop);
+  void OnCheckForUpdate();
+  void OnEditorConfiguration();
+  void OnLoadSkin();
+  void OnResetDefaultSkin();
+  void OnEditorColors();
+  void OnWebSite();
+  // Opens WebSiteUrl.
+  void OpenWebSite();
+
   // Runs a thread that belongs to the frame (the idle thread, update
   // checks): the destructor asks it to stop and waits for it before any
   // member it may use is destroyed. While the frame waits, message boxes
   // the thread asks for answer IDCANCEL without showing.
   void StartFrameThread(std::function<void(std::stop_token)> body);
+  // Threads started and not yet joined, and those of them still running.
+  size_t GetFrameThreadCount() const { return m_FrameThreads.size(); }
+  size_t GetRunningFrameThreadCount() const;
 
   // --- VST ---------------------------------------------------------------------
   // The one plug-in host, from construction to the destructor, which
@@ -130,6 +153,7 @@ private:
   void StopFrameThreads();
   void CreateVstHost();
   void DeleteVstHost();
+  void MapOptionCommands();
 
   CMDIClientWnd m_wndMDIClient;
   QStatusBar* m_wndStatusBar = nullptr;

@@ -74,6 +74,7 @@ CQuorvaneDoc::CQuorvaneDoc()
   MapCommand(ID_HISTORY, [this] { OnHistory(); });
   MapNavigateCommands();
   MapMarkerCommands();
+  MapCommand(ID_SYNTHESIS_SIMPLE, [this] { OnSynthesis(); });
 }
 
 CQuorvaneDoc::~CQuorvaneDoc()

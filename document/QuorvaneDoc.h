@@ -156,6 +156,12 @@ public:
   // The files ExportMarkerRegions would write for base.
   std::vector<std::string> RegionFileNames(const std::string& base) const;
 
+  // --- Processing (QuorvaneDocSynthesis.cpp) ------------------------------------------
+  // Tools > Synthesis > Simple: the synthesis dialog with the last values of
+  // the "Synthesis" profile section, then the waveform written into the
+  // sound (undo kind 6: it may change the length).
+  void OnSynthesis();
+
   // --- Undo and History --------------------------------------------------------------
   void OnEditUndo();
   void OnHistory();
