@@ -13,13 +13,20 @@ run:
 	@cmake --build $(BUILD) --target quorvane -j $(JOBS)
 	$(BUILD)/quorvane
 
+# CI (CI=true) builds with warnings as errors (QUORVANE_WERROR); a user's
+# build, make test's included, only shows them, so a new compiler's new
+# warning never stops it.
+WERROR := $(if $(filter true 1 yes,$(CI)),ON,OFF)
+
 test:
 	@tools/install-deps
 	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	@cmake -S . -B $(BUILD) -DQUORVANE_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 	@tools/run-tests $(BUILD)
 	@[ -f $(SANITIZE_BUILD)/build.ninja ] || cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	  -DQUORVANE_SANITIZE=ON -DQUORVANE_UNIT_ONLY=ON
+	@cmake -S . -B $(SANITIZE_BUILD) -DQUORVANE_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(SANITIZE_BUILD) --target unit-tests -j $(JOBS)
 	@tools/run-tests $(SANITIZE_BUILD) -L unit
 	@$(MAKE) --no-print-directory fuzz-check

@@ -33,7 +33,7 @@ CEditorConfigurationDlg::CEditorConfigurationDlg(QWidget* parent) : CDialog(pare
   setWindowTitle(QStringLiteral("Editor configuration"));
   SetControlId(this, kTemplateId);
 
-  auto edit = [this](QWidget* owner, unsigned id, bool readOnly) {
+  auto edit = [](QWidget* owner, unsigned id, bool readOnly) {
     auto* line = new QLineEdit(owner);
     SetControlId(line, id);
     line->setMaxLength(readOnly ? 1024 : kMaxText);

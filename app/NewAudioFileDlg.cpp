@@ -70,7 +70,7 @@ CNewAudioFileDlg::CNewAudioFileDlg(QWidget* parent)
   for (QLineEdit* edit : {m_pChannels, m_pRate, m_pDuration, m_pSamples})
     edit->setMaxLength(kMaxText);
 
-  auto radio = [this](QWidget* group, unsigned id, const char* text) {
+  auto radio = [](QWidget* group, unsigned id, const char* text) {
     auto* button = new QRadioButton(QString::fromLatin1(text), group);
     SetControlId(button, id);
     return button;

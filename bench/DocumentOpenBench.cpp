@@ -2,9 +2,9 @@
 // file (made by sox) opened as a document through the application, until
 // the first complete paint of its view, next to the WAV load alone; each
 // measured in a process of its own, so that peak memory is that of the
-// measured work only. Then full redraws of the zoomed-out view of that file.
+// measured work only, the two taking turns. Then full redraws of the zoomed-out view of that file.
 //
-// Goals: the whole open within 1.5 x the WAV load alone; a full redraw of
+// Goals: the whole open within 1.2 x the WAV load alone; a full redraw of
 // the zoomed-out view under 16 ms.
 //
 // bench_document_open [folder]   (default: a new folder under the temporary
@@ -39,9 +39,9 @@ extern char** environ;
 
 namespace {
 
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 constexpr int kRedraws = 50;
-constexpr double kOpenGoal = 1.5;
+constexpr double kOpenGoal = 1.2;
 constexpr double kRedrawGoalMs = 16.0;
 
 using Clock = std::chrono::steady_clock;
@@ -158,21 +158,29 @@ struct Figures {
   double dPeakSeconds = 0;
 };
 
-bool RunBest(const std::string& self, const std::vector<std::string>& args, const std::string& out,
+bool RunOnce(const std::string& self, const std::vector<std::string>& args, const std::string& out,
              Figures& best)
 {
-  for (int run = 0; run < kRuns; ++run) {
-    std::vector<std::string> command = {self};
-    command.insert(command.end(), args.begin(), args.end());
-    if (Spawn(command, out) != 0)
+  std::vector<std::string> command = {self};
+  command.insert(command.end(), args.begin(), args.end());
+  if (Spawn(command, out) != 0)
+    return false;
+  std::ifstream in(out);
+  Figures f;
+  in >> f.dSeconds >> f.nPeakKb;
+  in >> f.dRedrawMs >> f.dChangeMs >> f.nWidth >> f.nHeight >> f.nZoom >> f.dPeakSeconds;
+  if (f.dSeconds < best.dSeconds)
+    best = f;
+  return true;
+}
+
+// The load and the open run in turn, so that both meet the same machine.
+bool RunBest(const std::string& self, const std::string& wav, const std::string& folder, const std::string& out,
+             Figures& load, Figures& open)
+{
+  for (int run = 0; run < kRuns; ++run)
+    if (!RunOnce(self, {"--load", wav}, out, load) || !RunOnce(self, {"--open", wav, folder}, out, open))
       return false;
-    std::ifstream in(out);
-    Figures f;
-    in >> f.dSeconds >> f.nPeakKb;
-    in >> f.dRedrawMs >> f.dChangeMs >> f.nWidth >> f.nHeight >> f.nZoom >> f.dPeakSeconds;
-    if (f.dSeconds < best.dSeconds)
-      best = f;
-  }
   return true;
 }
 
@@ -207,8 +215,7 @@ int main(int argc, char** argv)
 
   Figures load;
   Figures open;
-  const bool ok =
-      RunBest(self, {"--load", wav}, out, load) && RunBest(self, {"--open", wav, folder.string()}, out, open);
+  const bool ok = RunBest(self, wav, folder.string(), out, load, open);
   if (ownFolder)
     fs::remove_all(folder);
   else

@@ -3,8 +3,8 @@
 // doing the same conversions in the same run, with this process's peak
 // memory next to the size of the float samples.
 //
-// Goals: load in at most 0.6 x sox's time, save in at most sox's time,
-// peak memory at most 1.1 x the float samples.
+// Goals: load and save each in at most 0.3 x sox's time, peak memory at
+// most 1.05 x the float samples.
 //
 // bench_wav [folder]   (default: a new folder under the temporary folder;
 // it needs about 3.2 GB and is emptied at the end)
@@ -206,10 +206,10 @@ int main(int argc, char** argv)
     return 1;
   }
   std::printf("best of %d runs, files in the page cache\n", kRuns);
-  Row("load", ourLoad, soxLoad, 0.6);
-  Row("save", ourSave, soxSave, 1.0);
-  std::printf("memory peak %.1f MB   float samples %.1f MB   ratio %.3f   goal <= 1.10   %s\n", peak / 1e6,
-              floats / 1e6, peak / floats, peak / floats <= 1.1 ? "met" : "MISSED");
+  Row("load", ourLoad, soxLoad, 0.3);
+  Row("save", ourSave, soxSave, 0.3);
+  std::printf("memory peak %.1f MB   float samples %.1f MB   ratio %.3f   goal <= 1.05   %s\n", peak / 1e6,
+              floats / 1e6, peak / floats, peak / floats <= 1.05 ? "met" : "MISSED");
   cleanUp();
   return 0;
 }

@@ -138,11 +138,13 @@ template <size_t... Is> constexpr auto MakeBuilders(std::index_sequence<Is...>)
 
 constexpr auto kBlockBuilders = MakeBuilders(std::make_index_sequence<CSampleEditor::kMaxLanes>());
 
-// A long sound's level-1 blocks are split among a few threads: the pass is
-// bound by memory bandwidth, which one core does not fill. Each thread
+// A long sound's level-1 blocks are split among up to eight threads: the
+// pass is bound by memory bandwidth, which one core does not fill (an hour
+// of stereo took 0.25 s with four threads and 0.15 s with eight on a
+// 15-core server). Each thread
 // writes entries of its own; short sounds stay on the calling thread.
 constexpr int64_t kBlocksPerThread = 1 << 16; // 4 Mi frames at 64 per block
-constexpr unsigned kMostThreads = 4;
+constexpr unsigned kMostThreads = 8;
 
 void BuildBlocksInParallel(BlockBuilder build, const float* samples, int channels, int64_t blocks,
                            int blockFrames, float* out)

@@ -51,6 +51,16 @@ bool SameName(std::string_view a, std::string_view b)
   return true;
 }
 
+// Three pieces as one line. Appended one by one: GCC 12 at -O3 sees a
+// false overlap (-Wrestrict) in "literal" + std::string temporaries.
+std::string Joined(std::string_view a, std::string_view b, std::string_view c)
+{
+  std::string line;
+  line.reserve(a.size() + b.size() + c.size());
+  line.append(a).append(b).append(c);
+  return line;
+}
+
 bool HasBreakingChar(std::string_view text)
 {
   for (char c : text)
@@ -238,14 +248,14 @@ bool CIniDocument::SetString(std::string_view section, std::string_view key, std
     return false;
   const long header = FindSection(section);
   if (header < 0) {
-    m_Lines.push_back("[" + std::string(Trim(section)) + "]");
-    m_Lines.push_back(std::string(Trim(key)) + "=" + std::string(value));
+    m_Lines.push_back(Joined("[", Trim(section), "]"));
+    m_Lines.push_back(Joined(Trim(key), "=", value));
     return true;
   }
   const long line = FindKey(static_cast<size_t>(header), key);
   if (line >= 0) {
     std::string& text = m_Lines[static_cast<size_t>(line)];
-    text = std::string(Trim(std::string_view(text).substr(0, text.find('=')))) + "=" + std::string(value);
+    text = Joined(Trim(std::string_view(text).substr(0, text.find('='))), "=", value);
     return true;
   }
   // After the section's last non-blank line, so blank lines that separate
@@ -253,8 +263,7 @@ bool CIniDocument::SetString(std::string_view section, std::string_view key, std
   size_t insert = SectionEnd(static_cast<size_t>(header));
   while (insert > static_cast<size_t>(header) + 1 && Trim(m_Lines[insert - 1]).empty())
     --insert;
-  m_Lines.insert(m_Lines.begin() + static_cast<long>(insert),
-                 std::string(Trim(key)) + "=" + std::string(value));
+  m_Lines.insert(m_Lines.begin() + static_cast<long>(insert), Joined(Trim(key), "=", value));
   return true;
 }
 

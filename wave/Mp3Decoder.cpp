@@ -206,6 +206,65 @@ void CMP3Decoder::ScanFrames(const uint8_t* buffer, uint32_t size, int64_t& tota
   }
 }
 
+bool CMP3Decoder::ReadEncoderInfo(const uint8_t* buffer, uint32_t size, uint64_t pos, EncoderInfo& info)
+{
+  info = {};
+  if (!buffer || !IsSync(buffer, pos, size) || pos + kHeaderBytes > size)
+    return false;
+  const int h1 = buffer[pos + 1];
+  const int h2 = buffer[pos + 2];
+  const int h3 = buffer[pos + 3];
+  const int version = (h1 >> 3) & 3;
+  const int layer = (h1 >> 1) & 3;
+  const bool crc = (h1 & 1) == 0;
+  const int bitrateIndex = h2 >> 4;
+  const int rateIndex = (h2 >> 2) & 3;
+  const bool padding = (h2 & 2) != 0;
+  const bool mono = (h3 >> 6) == kModeMono;
+  if (layer != kLayerIII || version == 1)  // version 1 is reserved
+    return false;
+  const bool mpeg1 = version == kVersionMpeg1;
+  const int64_t bitrate = int64_t{kBitrates[bitrateIndex][mpeg1 ? 2 : 4]} * 1000;
+  const int rate = kSampleRates[rateIndex][mpeg1 ? 0 : version == kVersionMpeg2 ? 1 : 2];
+  if (bitrate == 0 || rate == 0)
+    return false;
+  const int samplesPerFrame = mpeg1 ? 1152 : 576;
+  const int64_t frameLength = samplesPerFrame / 8 * bitrate / rate + (padding ? 1 : 0);
+  // The tag follows the side information.
+  const int sideInfo = mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17);
+  const uint64_t end = std::min<uint64_t>(pos + static_cast<uint64_t>(frameLength), size);
+  uint64_t p = pos + kHeaderBytes + (crc ? 2 : 0) + static_cast<uint64_t>(sideInfo);
+  if (p + 8 > end)
+    return false;
+  const bool xing = std::equal(buffer + p, buffer + p + 4, "Xing");
+  const bool infoTag = std::equal(buffer + p, buffer + p + 4, "Info");
+  if (!xing && !infoTag)
+    return false;
+  const uint32_t flags = (uint32_t{buffer[p + 4]} << 24) | (uint32_t{buffer[p + 5]} << 16) |
+                         (uint32_t{buffer[p + 6]} << 8) | uint32_t{buffer[p + 7]};
+  p += 8;
+  p += (flags & 1) ? 4 : 0;    // frame count
+  p += (flags & 2) ? 4 : 0;    // byte count
+  p += (flags & 4) ? 100 : 0;  // seek table
+  p += (flags & 8) ? 4 : 0;    // quality
+  // The extension: a 9-byte encoder name, then revision, low-pass, peak,
+  // two gains, flags and bit rate (12 bytes), then delay and padding in
+  // 12 bits each.
+  constexpr uint64_t kDelayOffset = 21;
+  if (p + kDelayOffset + 3 > end)
+    return false;
+  const uint8_t* name = buffer + p;
+  if (!std::equal(name, name + 4, "LAME") && !std::equal(name, name + 4, "Lavc") &&
+      !std::equal(name, name + 4, "Lavf"))
+    return false;
+  const uint8_t* d = buffer + p + kDelayOffset;
+  info.nFrameBytes = static_cast<uint32_t>(frameLength);
+  info.nSamplesPerFrame = samplesPerFrame;
+  info.nDelay = (d[0] << 4) | (d[1] >> 4);
+  info.nPadding = ((d[1] & 0x0F) << 8) | d[2];
+  return true;
+}
+
 int CMP3Decoder::Decode(const char* path, CWave* wave)
 {
   if (!wave)
@@ -223,11 +282,30 @@ int CMP3Decoder::Decode(const char* path, CWave* wave)
   ScanFrames(buffer.get(), size, total, rate, channels, tagSize);
   if (total == 0)
     total = EstimateFrames(size);
+
+  // The information frame's delays, when they leave a sound at all; else
+  // the file decodes as it stands.
+  uint64_t start = tagSize;
+  m_nSkip = 0;
+  m_nLimit = -1;
+  EncoderInfo info;
+  const uint64_t first = FindSync(buffer.get(), tagSize, size);
+  if (ReadEncoderInfo(buffer.get(), size, first, info)) {
+    const int64_t frames = total - info.nSamplesPerFrame - info.nDelay - info.nPadding;
+    if (frames > 0 && first + info.nFrameBytes < size) {
+      start = first + info.nFrameBytes;
+      m_nSkip = info.nDelay + kDecoderDelay;
+      m_nLimit = frames;
+      total = frames;
+    }
+  }
   total = std::min<int64_t>(total, CWave::kMaxFrames);
+  if (m_nLimit > total)
+    m_nLimit = total;
   if (!wave->Create(rate, channels, 16, static_cast<int>(total), 1))
     return -1;
 
-  DecodeRun run{this, buffer.get() + tagSize, size - tagSize};
+  DecodeRun run{this, buffer.get() + start, static_cast<uint32_t>(size - start)};
   m_nWritten = 0;
   mad_decoder decoder;
   mad_decoder_init(&decoder, &run, Mp3DecodeCallbacks::Input, nullptr, nullptr, Mp3DecodeCallbacks::Output,
@@ -247,18 +325,24 @@ int CMP3Decoder::Decode(const char* path, CWave* wave)
 bool CMP3Decoder::Output(const mad_pcm& pcm)
 {
   CWave& wave = *m_pWave;
-  const int n = pcm.length;
+  int n = pcm.length;
   if (n < 1)
     return true;
+  // The delays at the start, then nothing past the sound's own frames.
+  const int skipped = std::min(n, m_nSkip);
+  m_nSkip -= skipped;
+  n -= skipped;
+  if (m_nLimit >= 0)
+    n = static_cast<int>(std::clamp<int64_t>(m_nLimit - m_nWritten, 0, n));
   if (int64_t{m_nWritten} + n > wave.GetFrameCount() && !wave.Extend(n * 200))
     return false;
   if (wave.GetChannelCount() == 1 && pcm.channels == 2 && !wave.MonoToStereo())
     return false;
 
   float* out = wave.m_pSamples + int64_t{m_nWritten} * wave.GetChannelCount();
-  const mad_fixed_t* left = pcm.samples[0];
+  const mad_fixed_t* left = pcm.samples[0] + skipped;
   if (pcm.channels == 2) {
-    const mad_fixed_t* right = pcm.samples[1];
+    const mad_fixed_t* right = pcm.samples[1] + skipped;
     for (int i = 0; i < n; ++i) {
       out[2 * i] = static_cast<float>(left[i] / kFixedOne);
       out[2 * i + 1] = static_cast<float>(right[i] / kFixedOne);

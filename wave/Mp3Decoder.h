@@ -6,6 +6,12 @@
 // container; libmad then decodes the frames and each decoded block is
 // converted to floats. Bad frames are skipped.
 //
+// When the first frame is the encoder's information frame (Xing or Info with
+// the LAME extension), it is not decoded as audio, and the encoder delay
+// plus libmad's own delay at the start and the recorded padding at the end
+// are dropped: a file encoded from N frames opens as exactly those N frames,
+// aligned with the source. Without such a frame every decoded sample is kept.
+//
 // Every decode reports to its own object (libmad's callback data), so a
 // document load and the batch processor can decode at the same time.
 // Thread: any (one object per thread).
@@ -53,9 +59,28 @@ public:
   static void ScanFrames(const uint8_t* buffer, uint32_t size, int64_t& totalSamples, int& rate,
                          int& channels, uint32_t& tagSize);
 
+  // The decoder's delay in samples: the synthesis filter bank's output
+  // lags its input by 529 samples in libmad as in every decoder.
+  static constexpr int kDecoderDelay = 529;
+
+  // What the information frame says about the samples around the sound.
+  struct EncoderInfo {
+    uint32_t nFrameBytes = 0;   // the information frame's length
+    int nSamplesPerFrame = 0;   // 1152 (MPEG-1) or 576 (MPEG-2 and 2.5)
+    int nDelay = 0;             // encoder delay at the start, 0-4095
+    int nPadding = 0;           // padding at the end, 0-4095
+  };
+  // Reads the information frame whose header is at pos: true only for a
+  // layer III frame holding a Xing or Info tag followed by the LAME
+  // extension (its encoder field starting "LAME", "Lavc" or "Lavf"), all
+  // inside the frame and the buffer.
+  static bool ReadEncoderInfo(const uint8_t* buffer, uint32_t size, uint64_t pos, EncoderInfo& info);
+
   // --- Fields ---------------------------------------------------------
   CWave* m_pWave = nullptr;  // the container of the decode running
   int32_t m_nWritten = 0;    // frames written so far
+  int32_t m_nSkip = 0;       // decoded frames still to drop at the start
+  int64_t m_nLimit = -1;     // frames to keep at most; -1 keeps all
   ProgressCallback m_Progress;
 
 private:

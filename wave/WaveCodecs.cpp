@@ -1,14 +1,15 @@
 // The sample codecs of CWave: every integer and floating-point encoding the
-// file formats use, to and from the container's interleaved floats.
+// file formats use, to and from the container's interleaved floats. The
+// fixed-width conversions are the block forms of wave/SampleBlocks.h, run
+// over chunks of whole 512-frame progress blocks.
 
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cmath>
 #include <cstring>
-#include <type_traits>
 
 #include "platform/Endian.h"
+#include "wave/SampleBlocks.h"
 #include "wave/SampleCodec.h"
 #include "wave/Wave.h"
 
@@ -19,58 +20,73 @@ constexpr size_t kMaxBlockBytes = kBlockFrames * CWave::kMaxChannels * sizeof(do
 
 using namespace samplecodec;
 
-// Reads count samples of width bytes each, in blocks of 512 frames, into
-// out, decoding a block at a time. Progress after each full block when
-// asked. A short read decodes the whole samples it got and zero-fills the
-// rest.
+// Frames per progress block, and the bytes moved by one read or write:
+// as many whole blocks as fit (at least one), so that the stream is called
+// rarely and the converted bytes stay in the cache.
+int64_t FramesPerChunk(int channels, size_t width)
+{
+  const size_t blockBytes = static_cast<size_t>(kBlockFrames) * static_cast<size_t>(channels) * width;
+  return kBlockFrames * static_cast<int64_t>(std::max<size_t>(1, kMaxBlockBytes / blockBytes));
+}
+
+// Progress after each full block of 512 frames, as if each were read or
+// written on its own: blocks [first, last) of the whole run.
+void ReportBlocks(const ProgressCallback* progress, int64_t first, int64_t last, int64_t fullBlocks)
+{
+  if (!progress)
+    return;
+  for (int64_t block = first; block < last && block < fullBlocks; ++block)
+    progress->Report(static_cast<float>(block) / static_cast<float>(fullBlocks));
+}
+
+// Reads frames x channels samples of width bytes each into out, decoding a
+// chunk at a time. A short read decodes the whole samples it got and
+// zero-fills the rest; the full blocks before it report progress.
 template <typename Decode>
 bool ReadBlocks(FILE* fp, float* out, int64_t frames, int channels, size_t width,
                 const ProgressCallback* progress, Decode decode)
 {
   uint8_t buffer[kMaxBlockBytes];
+  const int64_t chunkFrames = FramesPerChunk(channels, width);
   const int64_t fullBlocks = frames / kBlockFrames;
-  for (int64_t done = 0, block = 0; done < frames; ++block) {
-    const int64_t n = std::min(kBlockFrames, frames - done);
+  for (int64_t done = 0; done < frames;) {
+    const int64_t n = std::min(chunkFrames, frames - done);
     const size_t samples = static_cast<size_t>(n) * static_cast<size_t>(channels);
     const size_t got = std::fread(buffer, 1, samples * width, fp) / width;
     float* dest = out + done * channels;
     decode(buffer, dest, got);
+    const int64_t firstBlock = done / kBlockFrames;
     if (got < samples) {
       std::fill(dest + got, out + frames * channels, 0.0f);
+      const auto gotFrames = static_cast<int64_t>(got / static_cast<size_t>(channels));
+      ReportBlocks(progress, firstBlock, firstBlock + gotFrames / kBlockFrames, fullBlocks);
       return false;
     }
+    ReportBlocks(progress, firstBlock, firstBlock + n / kBlockFrames, fullBlocks);
     done += n;
-    if (progress && block < fullBlocks && n == kBlockFrames)
-      progress->Report(static_cast<float>(block) / static_cast<float>(fullBlocks));
   }
   return true;
 }
 
-// Encodes frames x channels floats in blocks of 512 frames and writes them.
+// Encodes frames x channels floats a chunk at a time and writes them.
 template <typename Encode>
 bool WriteBlocks(FILE* fp, const float* in, int64_t frames, int channels, size_t width,
                  const ProgressCallback* progress, Encode encode)
 {
   uint8_t buffer[kMaxBlockBytes];
+  const int64_t chunkFrames = FramesPerChunk(channels, width);
   const int64_t fullBlocks = frames / kBlockFrames;
   bool ok = true;
-  for (int64_t done = 0, block = 0; done < frames; ++block) {
-    const int64_t n = std::min(kBlockFrames, frames - done);
+  for (int64_t done = 0; done < frames;) {
+    const int64_t n = std::min(chunkFrames, frames - done);
     const size_t samples = static_cast<size_t>(n) * static_cast<size_t>(channels);
     encode(in + done * channels, buffer, samples);
     ok = std::fwrite(buffer, 1, samples * width, fp) == samples * width && ok;
+    const int64_t firstBlock = done / kBlockFrames;
+    ReportBlocks(progress, firstBlock, firstBlock + n / kBlockFrames, fullBlocks);
     done += n;
-    if (progress && n == kBlockFrames)
-      progress->Report(static_cast<float>(block) / static_cast<float>(fullBlocks));
   }
   return ok;
-}
-
-template <platform::ByteOrder Order, typename T>
-void StoreAll(uint8_t* out, size_t count, const float* in, T (*encode)(float))
-{
-  for (size_t i = 0; i < count; ++i)
-    platform::Store<Order, T>(out + i * sizeof(T), encode(in[i]));
 }
 
 // G.711 expansions to 16-bit linear.
@@ -105,19 +121,6 @@ ByteTable MakeByteTable(Decode decode)
   ByteTable table{};
   for (int b = 0; b < 256; ++b)
     table[static_cast<size_t>(b)] = decode(static_cast<uint8_t>(b));
-  return table;
-}
-
-const ByteTable& UnsignedByteTable()
-{
-  static const ByteTable table = MakeByteTable(DecodeU8);
-  return table;
-}
-
-const ByteTable& SignedByteTable()
-{
-  static const ByteTable table =
-      MakeByteTable([](uint8_t b) { return static_cast<float>(static_cast<int8_t>(b) / 127.5); });
   return table;
 }
 
@@ -175,142 +178,66 @@ private:
 
 bool CWave::ReadPcm8(FILE* fp, int sign)
 {
-  const ByteTable& table = sign == kUnsigned ? UnsignedByteTable() : SignedByteTable();
-  return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 1, &m_Progress, TableDecoder(table));
+  if (sign == kUnsigned)
+    return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 1, &m_Progress, DecodeU8Block);
+  return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 1, &m_Progress, DecodeS8Block);
 }
 
 bool CWave::WritePcm8(FILE* fp, const float* samples, int64_t frames, int sign) const
 {
-  if (sign == kUnsigned)
-    return WriteBlocks(fp, samples, frames, m_nChannels, 1, &m_Progress,
-                       [](const float* in, uint8_t* out, size_t n) {
-                         for (size_t i = 0; i < n; ++i)
-                           out[i] = EncodeU8(in[i]);
-                       });
   return WriteBlocks(fp, samples, frames, m_nChannels, 1, &m_Progress,
-                     [](const float* in, uint8_t* out, size_t n) {
-                       for (size_t i = 0; i < n; ++i)
-                         out[i] = static_cast<uint8_t>(EncodeS8(in[i]));
-                     });
+                     sign == kUnsigned ? EncodeU8Block : EncodeS8Block);
 }
 
 bool CWave::ReadPcm16(FILE* fp, int sign, int order)
 {
-  using platform::ByteOrder;
   const bool big = order == kBigEndian;
   if (sign == kUnsigned) {
     // The big-endian unsigned reader reports no progress.
-    const ProgressCallback* progress = big ? nullptr : &m_Progress;
     if (big)
-      return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 2, progress,
-                        [](const uint8_t* in, float* out, size_t n) {
-                          for (size_t i = 0; i < n; ++i)
-                            out[i] = DecodeU16(platform::LoadBE<uint16_t>(in + 2 * i));
-                        });
-    return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 2, progress,
-                      [](const uint8_t* in, float* out, size_t n) {
-                        for (size_t i = 0; i < n; ++i)
-                          out[i] = DecodeU16(platform::LoadLE<uint16_t>(in + 2 * i));
-                      });
+      return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 2, nullptr, DecodeU16Block<Order::Big>);
+    return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 2, &m_Progress, DecodeU16Block<Order::Little>);
   }
   if (big)
-    return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 2, &m_Progress,
-                      [](const uint8_t* in, float* out, size_t n) {
-                        for (size_t i = 0; i < n; ++i)
-                          out[i] = DecodeS16(platform::LoadBE<int16_t>(in + 2 * i));
-                      });
-  return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 2, &m_Progress,
-                    [](const uint8_t* in, float* out, size_t n) {
-                      for (size_t i = 0; i < n; ++i)
-                        out[i] = DecodeS16(platform::LoadLE<int16_t>(in + 2 * i));
-                    });
+    return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 2, &m_Progress, DecodeS16Block<Order::Big>);
+  return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 2, &m_Progress, DecodeS16Block<Order::Little>);
 }
 
 bool CWave::WritePcm16(FILE* fp, const float* samples, int64_t frames, int sign, int order) const
 {
-  using platform::ByteOrder;
   const bool big = order == kBigEndian;
   if (sign == kUnsigned)
     return WriteBlocks(fp, samples, frames, m_nChannels, 2, &m_Progress,
-                       [big](const float* in, uint8_t* out, size_t n) {
-                         if (big)
-                           StoreAll<ByteOrder::Big>(out, n, in, EncodeU16);
-                         else
-                           StoreAll<ByteOrder::Little>(out, n, in, EncodeU16);
-                       });
+                       big ? EncodeU16Block<Order::Big> : EncodeU16Block<Order::Little>);
   return WriteBlocks(fp, samples, frames, m_nChannels, 2, &m_Progress,
-                     [big](const float* in, uint8_t* out, size_t n) {
-                       if (big)
-                         StoreAll<ByteOrder::Big>(out, n, in, EncodeS16);
-                       else
-                         StoreAll<ByteOrder::Little>(out, n, in, EncodeS16);
-                     });
+                     big ? EncodeS16Block<Order::Big> : EncodeS16Block<Order::Little>);
 }
 
 bool CWave::ReadPcm24(FILE* fp, int order)
 {
-  const bool big = order == kBigEndian;
-  return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 3, nullptr,
-                    [big](const uint8_t* in, float* out, size_t n) {
-                      for (size_t i = 0; i < n; ++i) {
-                        const uint8_t* p = in + 3 * i;
-                        const uint32_t bits =
-                            big ? (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8)
-                                : (uint32_t{p[2]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[0]} << 8);
-                        out[i] = static_cast<float>(static_cast<int32_t>(bits) * kInv2p31);
-                      }
-                    });
+  if (order == kBigEndian)
+    return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 3, nullptr, Decode24Block<Order::Big>);
+  return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 3, nullptr, Decode24Block<Order::Little>);
 }
 
 bool CWave::WritePcm24(FILE* fp, const float* samples, int64_t frames, int order) const
 {
-  // The byte positions are constants in each loop, so the conversion has
-  // no per-sample branch.
-  auto encode = [](auto lowByte, const float* in, uint8_t* out, size_t n) {
-    constexpr size_t low = decltype(lowByte)::value;
-    for (size_t i = 0; i < n; ++i) {
-      const uint32_t v = static_cast<uint32_t>(EncodeS32(in[i]));
-      uint8_t* p = out + 3 * i;
-      p[low] = static_cast<uint8_t>(v >> 8);
-      p[1] = static_cast<uint8_t>(v >> 16);
-      p[2 - low] = static_cast<uint8_t>(v >> 24);
-    }
-  };
   if (order == kBigEndian)
-    return WriteBlocks(fp, samples, frames, m_nChannels, 3, nullptr, [&](const float* in, uint8_t* out, size_t n) {
-      encode(std::integral_constant<size_t, 2>{}, in, out, n);
-    });
-  return WriteBlocks(fp, samples, frames, m_nChannels, 3, nullptr, [&](const float* in, uint8_t* out, size_t n) {
-    encode(std::integral_constant<size_t, 0>{}, in, out, n);
-  });
+    return WriteBlocks(fp, samples, frames, m_nChannels, 3, nullptr, Encode24Block<Order::Big>);
+  return WriteBlocks(fp, samples, frames, m_nChannels, 3, nullptr, Encode24Block<Order::Little>);
 }
 
 bool CWave::ReadPcm32(FILE* fp, int order)
 {
   if (order == kBigEndian)
-    return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 4, nullptr,
-                      [](const uint8_t* in, float* out, size_t n) {
-                        for (size_t i = 0; i < n; ++i)
-                          out[i] = static_cast<float>(platform::LoadBE<int32_t>(in + 4 * i) * kInv2p31);
-                      });
-  return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 4, &m_Progress,
-                    [](const uint8_t* in, float* out, size_t n) {
-                      for (size_t i = 0; i < n; ++i)
-                        out[i] = static_cast<float>(platform::LoadLE<int32_t>(in + 4 * i) * kInv2p31);
-                    });
+    return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 4, nullptr, DecodeS32Block<Order::Big>);
+  return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 4, &m_Progress, DecodeS32Block<Order::Little>);
 }
 
 bool CWave::WritePcm32(FILE* fp, const float* samples, int64_t frames, int order) const
 {
-  using platform::ByteOrder;
-  const bool big = order == kBigEndian;
   return WriteBlocks(fp, samples, frames, m_nChannels, 4, nullptr,
-                     [big](const float* in, uint8_t* out, size_t n) {
-                       if (big)
-                         StoreAll<ByteOrder::Big>(out, n, in, EncodeS32);
-                       else
-                         StoreAll<ByteOrder::Little>(out, n, in, EncodeS32);
-                     });
+                     order == kBigEndian ? EncodeS32Block<Order::Big> : EncodeS32Block<Order::Little>);
 }
 
 bool CWave::ReadFloat32(FILE* fp)
@@ -343,20 +270,12 @@ bool CWave::WriteFloat32(FILE* fp, const float* samples, int64_t frames) const
 
 bool CWave::ReadFloat64(FILE* fp)
 {
-  return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 8, &m_Progress,
-                    [](const uint8_t* in, float* out, size_t n) {
-                      for (size_t i = 0; i < n; ++i)
-                        out[i] = static_cast<float>(platform::LoadLE<double>(in + 8 * i));
-                    });
+  return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 8, &m_Progress, DecodeF64Block);
 }
 
 bool CWave::WriteFloat64(FILE* fp, const float* samples, int64_t frames) const
 {
-  return WriteBlocks(fp, samples, frames, m_nChannels, 8, &m_Progress,
-                     [](const float* in, uint8_t* out, size_t n) {
-                       for (size_t i = 0; i < n; ++i)
-                         platform::StoreLE(out + 8 * i, static_cast<double>(in[i]));
-                     });
+  return WriteBlocks(fp, samples, frames, m_nChannels, 8, &m_Progress, EncodeF64Block);
 }
 
 bool CWave::ReadMuLaw(FILE* fp)

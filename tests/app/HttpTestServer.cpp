@@ -42,7 +42,7 @@ int ClosedPort()
 }
 
 CHttpTestServer::CHttpTestServer(std::vector<CScriptedReply> script, bool bAcceptNothing)
-    : m_bAcceptNothing(bAcceptNothing), m_Script(std::move(script))
+    : m_Script(std::move(script))
 {
   m_nListen = Listen(bAcceptNothing ? 0 : 8, m_nPort);
   if (!bAcceptNothing)

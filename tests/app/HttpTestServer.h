@@ -45,7 +45,6 @@ private:
 
   int m_nListen = -1;
   int m_nPort = 0;
-  bool m_bAcceptNothing;
   std::vector<CScriptedReply> m_Script;
   std::atomic<bool> m_bStop{false};
   mutable std::mutex m_Lock;

@@ -301,6 +301,19 @@ TEST(IniFile, DeletesThroughTheFile)
   EXPECT_EQ(ReadText(file), "[A]\n");
 }
 
+namespace {
+
+// "T3", "K12": built by appending (GCC 12 at -O3 warns falsely, -Wrestrict,
+// about "literal" + std::string temporaries).
+std::string Numbered(char letter, int n)
+{
+  std::string name(1, letter);
+  name += std::to_string(n);
+  return name;
+}
+
+}  // namespace
+
 TEST(IniFile, WritesFromSeveralThreadsAllArrive)
 {
   test::TempDir dir;
@@ -309,14 +322,12 @@ TEST(IniFile, WritesFromSeveralThreadsAllArrive)
   for (int t = 0; t < 4; ++t)
     threads.emplace_back([&file, t] {
       for (int i = 0; i < 25; ++i)
-        platform::WritePrivateProfileString("T" + std::to_string(t), "K" + std::to_string(i),
-                                            std::to_string(i), file);
+        platform::WritePrivateProfileString(Numbered('T', t), Numbered('K', i), std::to_string(i), file);
     });
   for (auto& thread : threads)
     thread.join();
   for (int t = 0; t < 4; ++t)
     for (int i = 0; i < 25; ++i)
-      EXPECT_EQ(platform::GetPrivateProfileInt("T" + std::to_string(t), "K" + std::to_string(i), -1, file),
-                i);
+      EXPECT_EQ(platform::GetPrivateProfileInt(Numbered('T', t), Numbered('K', i), -1, file), i);
   EXPECT_EQ(FilesIn(dir.Path()), 1u);
 }

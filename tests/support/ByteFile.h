@@ -26,29 +26,26 @@ public:
   Bytes& F64(double v) { return Le(v); }
   Bytes& U16Be(uint16_t v) { return Be(v); }
   Bytes& U32Be(uint32_t v) { return Be(v); }
-  Bytes& Raw(std::initializer_list<uint8_t> bytes)
+  Bytes& Raw(std::initializer_list<uint8_t> bytes) { return Put(bytes.begin(), bytes.size()); }
+  Bytes& Append(const Bytes& other) { return Put(other.m_Data.data(), other.m_Data.size()); }
+  [[gnu::noinline]] Bytes& Zeros(size_t n)
   {
-    m_Data.insert(m_Data.end(), bytes);
-    return *this;
-  }
-  Bytes& Append(const Bytes& other)
-  {
-    m_Data.insert(m_Data.end(), other.m_Data.begin(), other.m_Data.end());
-    return *this;
-  }
-  Bytes& Zeros(size_t n)
-  {
-    m_Data.insert(m_Data.end(), n, 0);
+    m_Data.resize(m_Data.size() + n, 0);
     return *this;
   }
   const std::vector<uint8_t>& Data() const { return m_Data; }
   size_t Size() const { return m_Data.size(); }
 
 private:
-  Bytes& Put(const void* p, size_t n)
+  // Not inlined, and resize and copy rather than insert: inlined into
+  // callers with a few constant bytes, GCC 12 at -O2 and -O3 reports false
+  // overflows (-Wstringop-overflow, -Warray-bounds) in the vector's growth.
+  [[gnu::noinline]] Bytes& Put(const void* p, size_t n)
   {
-    const auto* b = static_cast<const uint8_t*>(p);
-    m_Data.insert(m_Data.end(), b, b + n);
+    const size_t at = m_Data.size();
+    m_Data.resize(at + n);
+    if (n > 0)
+      std::memcpy(m_Data.data() + at, p, n);
     return *this;
   }
   template <typename T>

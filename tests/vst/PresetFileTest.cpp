@@ -25,7 +25,6 @@ using vsttest::ScopedEnv;
 namespace {
 
 constexpr uint32_t kGainId = 0x5147616E;
-constexpr int kLogSetParameter = 1001;
 
 uint32_t BeAt(const std::vector<uint8_t>& bytes, size_t at)
 {

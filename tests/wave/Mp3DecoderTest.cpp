@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -220,23 +221,27 @@ TEST_F(Mp3DecoderTest, EstimatesFramesWithoutOverflowForLargeFiles)
 
 TEST_F(Mp3DecoderTest, DecodesRealFilesAsTheReferenceDecoderDoes)
 {
+  // With lame's information frame the file opens as exactly the frames
+  // lame was given, aligned with the source as the reference decoder (which
+  // drops the same delays) gives them; without it, every decoded frame.
   struct Case {
     const char* name;
     int channels;
     int rate;
     int frames;
     std::vector<std::string> options;
-    int lag;  // what the reference drops at the start
+    bool infoFrame;
   };
-  const int info = 1152 + 576 + 529;  // the info frame and both delays
   const std::vector<std::string> tagged = {"-b", "128", "--add-id3v2", "--tt", "Title", "--pad-id3v2-size",
                                            "777"};
   const Case cases[] = {
-      {"stereo 192 kbit/s", 2, 44100, 44100, {"-b", "192"}, info},
-      {"mono 128 kbit/s", 1, 44100, 30011, {"-b", "128"}, info},
-      {"MPEG-2 stereo", 2, 22050, 20000, {"-b", "64"}, 576 + 576 + 529},
-      {"behind an ID3v2 tag", 2, 44100, 20000, tagged, info},
-      {"no info frame", 2, 48000, 10000, {"-b", "160", "-t"}, 0},
+      {"stereo 192 kbit/s", 2, 44100, 44100, {"-b", "192"}, true},
+      {"mono 128 kbit/s", 1, 44100, 30011, {"-b", "128"}, true},
+      {"MPEG-2 stereo", 2, 22050, 20000, {"-b", "64"}, true},
+      {"behind an ID3v2 tag", 2, 44100, 20000, tagged, true},
+      {"VBR", 2, 44100, 33333, {"-V", "2"}, true},
+      {"MPEG-2 VBR mono", 1, 16000, 7001, {"-V", "5"}, true},
+      {"no info frame", 2, 48000, 10000, {"-b", "160", "-t"}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -255,7 +260,6 @@ TEST_F(Mp3DecoderTest, DecodesRealFilesAsTheReferenceDecoderDoes)
     EXPECT_EQ(wave.GetBitsPerSample(), 16);
     EXPECT_STREQ(wave.GetFileName(), encoded.c_str());
 
-    // Every frame decodes, the last one too.
     uint32_t size = 0;
     const std::unique_ptr<uint8_t[]> bytes = CMP3Decoder::LoadFile(encoded.c_str(), size);
     ASSERT_TRUE(bytes);
@@ -264,19 +268,117 @@ TEST_F(Mp3DecoderTest, DecodesRealFilesAsTheReferenceDecoderDoes)
     int channels = 0;
     uint32_t tagSize = 0;
     CMP3Decoder::ScanFrames(bytes.get(), size, samples, rate, channels, tagSize);
-    EXPECT_EQ(wave.GetFrameCount(), samples);
+    const int perFrame = c.rate < 32000 ? 576 : 1152;
+    // Every frame decodes, the last one too; one progress report for each
+    // audio frame, the last at 1.
+    EXPECT_EQ(wave.GetFrameCount(), c.infoFrame ? c.frames : samples);
     ASSERT_FALSE(fractions.empty());
     EXPECT_EQ(fractions.back(), 1.0f);
-    EXPECT_EQ(fractions.size(), static_cast<size_t>(samples / (c.rate < 32000 ? 576 : 1152)));
+    EXPECT_EQ(fractions.size(), static_cast<size_t>(samples / perFrame - (c.infoFrame ? 1 : 0)));
 
     test::Pcm decoded;
     ASSERT_TRUE(test::ReadWav(reference, decoded));
     ASSERT_EQ(decoded.channels, c.channels);
+    if (c.infoFrame) {
+      EXPECT_EQ(decoded.Frames(), c.frames) << "the reference drops the same samples";
+    }
     const std::vector<double> ours = test::SamplesOf(wave);
     const int lag = test::BestLag(decoded.samples, ours, c.channels, 3000);
-    EXPECT_EQ(lag, c.lag);
+    EXPECT_EQ(lag, 0);
     EXPECT_GT(test::SnrDb(decoded.samples, ours, c.channels, lag), 60.0) << "lag " << lag;
   }
+}
+
+TEST_F(Mp3DecoderTest, ReadsTheDelaysOfTheInformationFrame)
+{
+  const std::string cbr = Encode(test::MakeSignal(5000, 2, 44100), "cbr", {"-b", "128"});
+  const std::string vbr = Encode(test::MakeSignal(5000, 1, 22050), "vbr", {"-V", "4"});
+  const std::string plain = Encode(test::MakeSignal(5000, 2, 44100), "plain", {"-b", "128", "-t"});
+  struct Case {
+    const char* name;
+    std::string path;
+    bool found;
+    uint32_t frameBytes;
+    int samplesPerFrame;
+  };
+  const Case cases[] = {
+      {"CBR Info frame", cbr, true, 417, 1152},
+      {"VBR Xing frame, MPEG-2", vbr, true, 0, 576},
+      {"no information frame", plain, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    uint32_t size = 0;
+    const std::unique_ptr<uint8_t[]> bytes = CMP3Decoder::LoadFile(c.path.c_str(), size);
+    ASSERT_TRUE(bytes);
+    CMP3Decoder::EncoderInfo info;
+    ASSERT_EQ(CMP3Decoder::ReadEncoderInfo(bytes.get(), size, 0, info), c.found);
+    if (!c.found)
+      continue;
+    if (c.frameBytes) {
+      EXPECT_EQ(info.nFrameBytes, c.frameBytes);
+    }
+    EXPECT_EQ(info.nSamplesPerFrame, c.samplesPerFrame);
+    EXPECT_EQ(info.nDelay, 576) << "lame's delay";
+    // lame pads to whole frames: delay + sound + padding fill the frames.
+    int64_t samples = 0;
+    int rate = 0;
+    int channels = 0;
+    uint32_t tagSize = 0;
+    CMP3Decoder::ScanFrames(bytes.get(), size, samples, rate, channels, tagSize);
+    EXPECT_EQ(samples - info.nSamplesPerFrame, info.nDelay + 5000 + info.nPadding);
+  }
+}
+
+TEST_F(Mp3DecoderTest, ADamagedInformationFrameIsDecodedAsAudio)
+{
+  // Each row spoils one part of lame's information frame; the file then
+  // decodes as a file without one: every frame, the first one included.
+  constexpr int kFrames = 3000;
+  const std::string encoded = Encode(test::MakeSignal(kFrames, 2, 44100), "tagged", {"-b", "128"});
+  const std::vector<uint8_t> original = test::ReadFile(encoded);
+  auto find = [&](const char* text) {
+    const auto at = std::search(original.begin(), original.end(), text, text + 4);
+    return static_cast<size_t>(at - original.begin());
+  };
+  const size_t info = find("Info");
+  const size_t lame = find("LAME");
+  ASSERT_LT(info, 100u);
+  ASSERT_LT(lame, 200u);
+  struct Case {
+    const char* name;
+    size_t offset;
+    std::vector<uint8_t> bytes;
+  };
+  const Case cases[] = {
+      {"no Xing or Info mark", info, {'I', 'n', 'f', 'x'}},
+      {"another encoder's extension", lame, {'X', 'Y', 'Z', 'W'}},
+      {"delay and padding longer than the file", lame + 21, {0xFF, 0xFF, 0xFF}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> bytes = original;
+    std::copy(c.bytes.begin(), c.bytes.end(), bytes.begin() + static_cast<long>(c.offset));
+    const std::string path = m_Dir.File("damaged.mp3");
+    ASSERT_TRUE(test::WriteFile(path, bytes));
+    uint32_t size = 0;
+    const std::unique_ptr<uint8_t[]> loaded = CMP3Decoder::LoadFile(path.c_str(), size);
+    int64_t samples = 0;
+    int rate = 0;
+    int channels = 0;
+    uint32_t tagSize = 0;
+    CMP3Decoder::ScanFrames(loaded.get(), size, samples, rate, channels, tagSize);
+    CWave wave;
+    CMP3Decoder decoder;
+    ASSERT_EQ(decoder.Decode(path.c_str(), &wave), 0);
+    EXPECT_EQ(wave.GetFrameCount(), samples);
+    EXPECT_GE(wave.GetFrameCount(), kFrames + 1152 + 576);
+  }
+  // A buffer cut inside the tag holds no information frame.
+  CMP3Decoder::EncoderInfo parsed;
+  EXPECT_TRUE(CMP3Decoder::ReadEncoderInfo(original.data(), static_cast<uint32_t>(original.size()), 0, parsed));
+  EXPECT_FALSE(CMP3Decoder::ReadEncoderInfo(original.data(), static_cast<uint32_t>(lame + 20), 0, parsed));
+  EXPECT_FALSE(CMP3Decoder::ReadEncoderInfo(nullptr, 0, 0, parsed));
 }
 
 TEST_F(Mp3DecoderTest, AMonoPartIsDuplicatedIntoBothChannels)
@@ -409,8 +511,12 @@ TEST_F(Mp3DecoderTest, TwoDecodesAtOnceEachFillTheirOwnContainer)
   const std::string b = Encode(test::MakeSignal(66150, 1, 22050), "b", {"-b", "64"});
   CWave aAlone;
   CWave bAlone;
+  std::vector<float> aAloneFractions;
+  std::vector<float> bAloneFractions;
   CMP3Decoder decoder;
+  decoder.m_Progress = {Progress, &aAloneFractions};
   ASSERT_EQ(decoder.Decode(a.c_str(), &aAlone), 0);
+  decoder.m_Progress = {Progress, &bAloneFractions};
   ASSERT_EQ(decoder.Decode(b.c_str(), &bAlone), 0);
 
   CWave aWave;
@@ -435,8 +541,10 @@ TEST_F(Mp3DecoderTest, TwoDecodesAtOnceEachFillTheirOwnContainer)
   ASSERT_EQ(bResult, 0);
   EXPECT_EQ(test::SamplesOf(aWave), test::SamplesOf(aAlone));
   EXPECT_EQ(test::SamplesOf(bWave), test::SamplesOf(bAlone));
-  EXPECT_EQ(aFractions.size(), static_cast<size_t>(aAlone.GetFrameCount() / 1152));
-  EXPECT_EQ(bFractions.size(), static_cast<size_t>(bAlone.GetFrameCount() / 576));
+  EXPECT_EQ(aFractions, aAloneFractions);
+  EXPECT_EQ(bFractions, bAloneFractions);
+  EXPECT_EQ(aAlone.GetFrameCount(), 88200);
+  EXPECT_EQ(bAlone.GetFrameCount(), 66150);
 }
 
 TEST_F(Mp3DecoderTest, DecodesWhatOurEncoderWrote)
@@ -453,12 +561,18 @@ TEST_F(Mp3DecoderTest, DecodesWhatOurEncoderWrote)
   CMP3Decoder decoder;
   ASSERT_EQ(decoder.Decode(path.c_str(), &wave), 0);
   EXPECT_EQ(wave.GetChannelCount(), 2);
-  // The info frame decodes as silence, then come the encoder's and the
-  // decoder's delays.
+  // The export writes the information frame, so the sound comes back with
+  // its own length and in place; exporting it again changes neither.
+  EXPECT_EQ(wave.GetFrameCount(), 30000);
   const int lag = test::BestLag(pcm.samples, test::SamplesOf(wave), 2, 3000);
-  EXPECT_EQ(lag, 1152 + 576 + 529);
+  EXPECT_EQ(lag, 0);
   EXPECT_GT(test::SnrDb(pcm.samples, test::SamplesOf(wave), 2, lag, 100), 15.0);
-  EXPECT_GE(wave.GetFrameCount(), 30000 + lag);
+  const std::string again = m_Dir.File("again.mp3");
+  ASSERT_EQ(encoder.Encode(again.c_str(), &wave), CMP3Encoder::kOk);
+  CWave twice;
+  ASSERT_EQ(decoder.Decode(again.c_str(), &twice), 0);
+  EXPECT_EQ(twice.GetFrameCount(), 30000);
+  EXPECT_EQ(test::BestLag(pcm.samples, test::SamplesOf(twice), 2, 3000), 0);
 }
 
 TEST_F(Mp3DecoderTest, DecodesMpegAudioInsideAWavFile)

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "tests/support/ByteFile.h"
@@ -270,4 +274,163 @@ TEST(WaveCodecs, OnlyTheDocumentedCodecsReportProgress)
     }
     EXPECT_EQ(!log.calls.empty(), c.reports) << c.name;
   }
+}
+
+namespace {
+
+// The exact codes of the encoders' formulas, in long double (64 or more
+// mantissa bits hold x * 32767 + 1/256 exactly for every float x that can
+// reach code 1).
+int64_t ExactS16(float x)
+{
+  const long double c = std::isnan(x) ? 0.0L : std::clamp<long double>(x, -1.0L, 1.0L);
+  const long double magnitude = std::floor(std::fabs(c) * 32767.0L + 1.0L / 256.0L);
+  return c < 0 ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+}
+int64_t ExactU16(float x)
+{
+  const long double c = std::isnan(x) ? 0.0L : std::clamp<long double>(x, -1.0L, 1.0L);
+  return 32768 + static_cast<int64_t>(std::floor(c * 32767.0L + 1.0L / 256.0L));
+}
+int64_t ExactU8(float x)
+{
+  const long double c = std::isnan(x) ? 0.0L : std::clamp<long double>(x, -1.0L, 1.0L);
+  return 128 + static_cast<int64_t>(std::floor(c * 127.0L + 0.5L));
+}
+int64_t ExactS8(float x)
+{
+  const long double c = std::isnan(x) ? 0.0L : std::clamp<long double>(x, -1.0L, 1.0L);
+  return static_cast<int64_t>(std::trunc(c * 127.0L));
+}
+int64_t ExactS32(float x)
+{
+  const long double c = std::isnan(x) ? 0.0L : std::clamp<long double>(x, -1.0L, 1.0L);
+  return std::clamp<int64_t>(static_cast<int64_t>(std::trunc(c * 2147483648.0L)), -2147483647, 2147483647);
+}
+
+// Floats on both sides of every threshold (code -+ h) / (2^m - 1), of
+// either sign (the signed codes are symmetric, the unsigned ones are not),
+// with the edge values.
+std::vector<float> ThresholdSamples(int codes, long double h)
+{
+  std::vector<float> samples = {0.0f, -0.0f, 1.0f, -1.0f, 1.5f, -7.0f, std::nanf(""),
+                                std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                                std::numeric_limits<float>::denorm_min(), 1e-30f};
+  for (int k = -codes - 1; k <= codes + 1; ++k)
+    for (long double offset : {-h, h}) {
+      const auto threshold = static_cast<float>((k + offset) / codes);
+      float below = threshold;
+      float above = threshold;
+      for (int step = 0; step < 3; ++step) {
+        below = std::nextafter(below, -2.0f);
+        above = std::nextafter(above, 2.0f);
+      }
+      for (float x = below; x <= above; x = std::nextafter(x, 2.0f))
+        samples.push_back(x);
+    }
+  return samples;
+}
+
+int64_t Code(const std::vector<uint8_t>& bytes, size_t index, int width, int order, bool isSigned)
+{
+  uint64_t bits = 0;
+  for (int b = 0; b < width; ++b) {
+    const int shift = order == LE ? 8 * b : 8 * (width - 1 - b);
+    bits |= uint64_t{bytes[index * static_cast<size_t>(width) + static_cast<size_t>(b)]} << shift;
+  }
+  if (!isSigned)
+    return static_cast<int64_t>(bits);
+  const int unused = 64 - 8 * width;
+  return static_cast<int64_t>(bits << unused) >> unused;
+}
+
+}  // namespace
+
+TEST(WaveCodecs, EncodersGiveTheExactCodeOnBothSidesOfEveryThreshold)
+{
+  struct Case {
+    const char* name;
+    Codec codec;
+    int sign, order, width, codes;
+    long double h;
+    int64_t (*exact)(float);
+    bool isSigned;
+    int shift;  // the 24-bit code is the 32-bit code's top three bytes
+  };
+  const Case cases[] = {
+      {"s16 le", Codec::Pcm16, S, LE, 2, 32767, 1.0L / 256, ExactS16, true, 0},
+      {"s16 be", Codec::Pcm16, S, BE, 2, 32767, 1.0L / 256, ExactS16, true, 0},
+      {"u16 le", Codec::Pcm16, U, LE, 2, 32767, 1.0L / 256, ExactU16, false, 0},
+      {"u16 be", Codec::Pcm16, U, BE, 2, 32767, 1.0L / 256, ExactU16, false, 0},
+      {"u8", Codec::Pcm8, U, LE, 1, 127, 0.5L, ExactU8, false, 0},
+      {"s8", Codec::Pcm8, S, LE, 1, 127, 0.0L, ExactS8, true, 0},
+      {"s32 le", Codec::Pcm32, S, LE, 4, 32767, 1.0L / 256, ExactS32, true, 0},
+      {"s32 be", Codec::Pcm32, S, BE, 4, 32767, 1.0L / 256, ExactS32, true, 0},
+      {"s24 le", Codec::Pcm24, S, LE, 3, 32767, 1.0L / 256, ExactS32, true, 8},
+      {"s24 be", Codec::Pcm24, S, BE, 3, 32767, 1.0L / 256, ExactS32, true, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Near every 16-bit (8-bit) threshold; for 24 and 32 bits these are
+    // just many values of every magnitude.
+    const std::vector<float> samples = ThresholdSamples(c.codes, c.h);
+    const std::vector<uint8_t> bytes = Encode(c.codec, c.sign, c.order, samples);
+    ASSERT_EQ(bytes.size(), samples.size() * static_cast<size_t>(c.width));
+    for (size_t i = 0; i < samples.size(); ++i)
+      ASSERT_EQ(Code(bytes, i, c.width, c.order, c.isSigned), c.exact(samples[i]) >> c.shift)
+          << "sample " << i << " = " << samples[i];
+  }
+}
+
+TEST(WaveCodecs, BlocksOfAnyLengthGiveTheSameCodesAsOneSampleAtATime)
+{
+  // The block codecs work four or more samples at a time and the rest one
+  // by one: a sample's code must not depend on where it falls.
+  std::vector<float> samples;
+  uint32_t noise = 12345;
+  for (int i = 0; i < 813; ++i) {
+    noise = noise * 1664525u + 1013904223u;
+    samples.push_back(static_cast<float>(static_cast<int32_t>(noise)) / 1.9e9f);
+  }
+  samples[5] = std::nanf("");
+  samples[17] = -1.0f;
+  samples[40] = 1.0f;
+  const Codec codecs[] = {Codec::Pcm8, Codec::Pcm16, Codec::Pcm24, Codec::Pcm32, Codec::Float64};
+  for (Codec codec : codecs)
+    for (int sign : {S, U})
+      for (int order : {LE, BE}) {
+        SCOPED_TRACE(testing::Message() << "codec " << static_cast<int>(codec) << " sign " << sign << " order "
+                                        << order);
+        const std::vector<uint8_t> whole = Encode(codec, sign, order, samples);
+        std::vector<uint8_t> single;
+        for (float x : samples) {
+          const std::vector<uint8_t> one = Encode(codec, sign, order, {x});
+          single.insert(single.end(), one.begin(), one.end());
+        }
+        ASSERT_EQ(whole, single);
+        // Decoded whole, in uneven pieces (1, 2, 13 and the rest), and one
+        // at a time: the same floats.
+        const int frames = static_cast<int>(samples.size());
+        const size_t width = whole.size() / samples.size();
+        const std::vector<float> decoded = Decode(codec, sign, order, whole, frames);
+        std::vector<float> pieces;
+        size_t at = 0;
+        for (size_t length : {size_t{1}, size_t{2}, size_t{13}, samples.size() - 16}) {
+          const std::vector<uint8_t> part(whole.begin() + static_cast<long>(at * width),
+                                          whole.begin() + static_cast<long>((at + length) * width));
+          const std::vector<float> got = Decode(codec, sign, order, part, static_cast<int>(length));
+          pieces.insert(pieces.end(), got.begin(), got.end());
+          at += length;
+        }
+        ASSERT_EQ(pieces.size(), decoded.size());
+        for (size_t i = 0; i < decoded.size(); ++i) {
+          // As bits: a NaN stored as a 64-bit float comes back as NaN.
+          ASSERT_EQ(std::bit_cast<uint32_t>(pieces[i]), std::bit_cast<uint32_t>(decoded[i])) << "sample " << i;
+          const std::vector<uint8_t> one(whole.begin() + static_cast<long>(i * width),
+                                         whole.begin() + static_cast<long>((i + 1) * width));
+          ASSERT_EQ(std::bit_cast<uint32_t>(Decode(codec, sign, order, one, 1)[0]),
+                    std::bit_cast<uint32_t>(decoded[i]))
+              << "sample " << i;
+        }
+      }
 }
