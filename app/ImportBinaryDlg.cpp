@@ -131,5 +131,12 @@ bool CImportBinaryDlg::OnOK()
     AfxMessageBox(QStringLiteral("Bad file name"), MB_OK);
     return false;
   }
+  // An offset at or past the end leaves nothing to read: the reader would
+  // start again from the first byte instead.
+  const QFileInfo file(m_strFileName);
+  if (file.isFile() && m_nFileOffset >= file.size()) {
+    AfxMessageBox(QStringLiteral("File Offset Error"), MB_OK);
+    return false;
+  }
   return true;
 }

@@ -40,6 +40,11 @@ CBinaryFormatGroups::CBinaryFormatGroups(QWidget* dialog, int& sign, int& byteOr
   }};
   for (const auto& [id, text] : shown) {
     QRadioButton* button = AddRadio(m_pBitsGroup, id, text);
+    // No codec reads or writes 64-bit integers: the button is shown but
+    // cannot be chosen, so it never leaves the previous format in effect
+    // while looking checked.
+    if (id == k64BitsPcmId)
+      button->setEnabled(false);
     for (const CFormatButton& format : kFormats)
       if (format.nId == id)
         QObject::connect(button, &QRadioButton::clicked, dialog, [this, &format] { OnFormatButton(format); });

@@ -4,8 +4,7 @@
 // and export dialogs share. They work on the dialog's own members (given
 // by reference): each sample-format button sets the bits and the format
 // and enables the sign and byte-order buttons where they mean something;
-// "64 bits PCM" has no codec and does nothing (the previous bits and format
-// stay). The sign and byte-order buttons set their member at once.
+// "64 bits PCM" has no codec and is shown disabled. The sign and byte-order buttons set their member at once.
 //
 // Thread: UI only.
 

@@ -73,6 +73,8 @@ CQuorvaneDoc::CQuorvaneDoc()
   MapUpdate(ID_EDIT_UNDO, [this](CCmdUI* ui) { ui->Enable(m_UndoManager.CanUndo()); });
   MapCommand(ID_HISTORY, [this] { OnHistory(); });
   MapCommand(ID_SYNTHESIS_SIMPLE, [this] { OnSynthesis(); });
+  MapNavigateCommands();
+  MapMarkerCommands();
 }
 
 CQuorvaneDoc::~CQuorvaneDoc()

@@ -35,7 +35,9 @@
 
 class CChildFrame;
 class CHistoryDlg;
+class CCmdUI;
 class CMainFrameHost;
+class CTransportHost;
 class CQuorvaneView;
 class QWidget;
 
@@ -71,6 +73,9 @@ public:
   // After a load and a restore (all but the position), and for a new sound.
   static constexpr unsigned kInfoAfterLoad = 0x17F;
   static constexpr unsigned kInfoNewDocument = 0x177;
+
+  // The processing code that multiplies the volume envelope into the samples.
+  static constexpr int kProcessApplyVolume = 32;
 
   // The version chunk every saved WAV carries once.
   static constexpr size_t kVersionChunkSize = 32;
@@ -161,6 +166,47 @@ public:
   void OnEditUndo();
   void OnHistory();
 
+  // --- Transport, navigation and selection (QuorvaneDocNavigate.cpp) ---------------------
+  // Play, Space, Stop, Play from start, Pause, Rewind, Fast forward: handed
+  // to the transport host; nothing without one.
+  void OnTransport(unsigned id);
+  // The seven transport commands are enabled only while a transport host
+  // exists; Play shows pressed while it plays.
+  void OnUpdatePlay(CCmdUI* ui);
+  void OnNavigate(unsigned id);
+  void OnSelect(unsigned id);
+  void OnSetSelectionRange();
+  // The transport the commands use: the one set here, else the main
+  // frame's (null while no audio output exists).
+  CTransportHost* GetTransportHost() const;
+  void SetTransportHost(CTransportHost* host) { m_pTransportHost = host; }
+
+  // --- Markers, loops and volume automation (QuorvaneDocMarkers.cpp) ----------------------
+  // One of the nineteen edits of markeredit::Kind with its kind-8 record,
+  // its History label, the redraw and the modified flag; the envelope kinds
+  // under the sample-data lock. False, leaving no trace, when the edit
+  // would change nothing.
+  bool EditMarkers(int kind);
+  void OnLoopProperties();
+  void OnPasteAndMixAtMarker();
+  void OnCopyMarkers();
+  void OnPasteMarkers();
+  // Tab, Shift+Tab and the loop-end jumps: the editor's move, then the play
+  // cursor and position follow.
+  void OnGoToMarker(unsigned id);
+  void OnSelectLoop();
+  void OnAutomation(unsigned id);
+  void OnUpdateAutomation(CCmdUI* ui);
+  void OnAutomationPoint(unsigned id);
+  // Back to "nothing picked" (-1) once a pop-up command has used them.
+  void ResetPicked();
+
+  // --- Processing (QuorvaneDocProcess.cpp) -------------------------------------------------
+  // Runs one processing code of the table (its range rule, undo record,
+  // worker under the sample-data lock, label, peaks and redraw); false for
+  // a code the table does not hold or a range rule that ends the command.
+  bool Process(int code);
+
   // --- The documents of the previous run ----------------------------------------------
   void GetLastOpenedState(CLastOpenedDocument& state) const override;
   // Restores the view state, brought into the file's range.
@@ -175,9 +221,10 @@ public:
   CUndoManager m_UndoManager;
   std::atomic<double> m_dPlayPosition{0.0};
   std::atomic<int> m_nPlayCursor{0};
-  int m_nPickedAutomationChannel = 0;
-  int m_nPickedAutomationPoint = 0;
-  int m_nPickedItem = 0;
+  // What the view picked before its pop-up menu, -1 for nothing.
+  int m_nPickedAutomationChannel = -1;
+  int m_nPickedAutomationPoint = -1;
+  int m_nPickedItem = -1;
 
 private:
   // Writes the whole sound as WAV: the padding frame of an odd 8- or 24-bit
@@ -186,6 +233,10 @@ private:
   int WriteWavFile(const std::string& path);
   // The first view's client rectangle as the editor takes it.
   EditorRect FirstViewRect() const;
+  // The command maps of the navigation and marker files.
+  void MapNavigateCommands();
+  void MapMarkerCommands();
 
   std::recursive_mutex m_csOwnLock;
+  CTransportHost* m_pTransportHost = nullptr;
 };

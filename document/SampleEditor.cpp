@@ -198,7 +198,8 @@ void CSampleEditor::CursorToStart()
 void CSampleEditor::CursorToEnd()
 {
   const int64_t frames = FrameCount();
-  const int32_t last = static_cast<int32_t>(frames - 1);
+  // A sound without frames has its end at 0 too: no position goes below it.
+  const int32_t last = static_cast<int32_t>(std::max<int64_t>(frames - 1, 0));
   m_nCursor = last;
   m_nSelStart = last;
   m_nSelStop = last;
@@ -281,7 +282,7 @@ void CSampleEditor::NormalizeSelection()
 void CSampleEditor::SelectAll()
 {
   m_nSelStart = 0;
-  m_nSelStop = FrameCount() - 1;
+  m_nSelStop = std::max(FrameCount() - 1, 0);
   m_bRedraw = 1;
 }
 
@@ -305,6 +306,9 @@ void CSampleEditor::ScaleSelection(int mode, float factor)
     const double scaled = std::trunc(static_cast<double>(length) / factor);
     stop = start + static_cast<int64_t>(std::min(scaled, static_cast<double>(INT32_MAX)));
   }
+  // A divisor below 1 lengthens the selection: it stops at the last frame
+  // as a lengthening does.
+  stop = std::max<int64_t>(std::min<int64_t>(stop, static_cast<int64_t>(FrameCount()) - 1), 0);
   m_nSelStop = ClampToInt32(stop);
   SetCursorPosition(m_nSelStop);
   UpdateDisplayPeaks();
@@ -325,7 +329,7 @@ void CSampleEditor::SelectToEdge(int mode)
       m_nCursor = m_nSelStop.load();
     if (m_nCursor == m_nSelStart)
       m_nSelStart = m_nSelStop.load();
-    m_nSelStop = FrameCount() - 1;
+    m_nSelStop = std::max(FrameCount() - 1, 0);
     m_nCursor = m_nSelStop.load();
   }
   UpdateDisplayPeaks();
@@ -335,6 +339,8 @@ void CSampleEditor::ExtendSelectionRight()
 {
   m_bRedraw = 1;
   const int64_t last = static_cast<int64_t>(FrameCount()) - 1;
+  if (last < 0)
+    return;
   const int64_t cursor = m_nCursor;
   int64_t target;
   if (Zoom() >= 1) {

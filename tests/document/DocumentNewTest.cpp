@@ -508,6 +508,19 @@ TEST_F(DocumentNew, BadImportValuesKeepTheDialogOpenWithTheirMessage)
        },
        "Channel Error: bad number"},
       {"no file name", [](CImportBinaryDlg&) {}, "Bad file name"},
+      // The file holds 100 bytes: from offset 100 on there is nothing to read.
+      {"an offset at the end",
+       [&](CImportBinaryDlg& d) {
+         Type(d, CImportBinaryDlg::kFileNameId, file);
+         Type(d, CImportBinaryDlg::kOffsetId, "100");
+       },
+       "File Offset Error"},
+      {"an offset past the end",
+       [&](CImportBinaryDlg& d) {
+         Type(d, CImportBinaryDlg::kFileNameId, file);
+         Type(d, CImportBinaryDlg::kOffsetId, "5000");
+       },
+       "File Offset Error"},
   };
   for (const CImportErrorCase& row : cases) {
     const size_t before = m_App.MessageBoxes().size();
@@ -590,7 +603,10 @@ TEST_F(DocumentNew, TheImportDialogOpensWithTheLastValuesAndImportsFloats)
     EXPECT_FALSE(Enabled(d, CImportBinaryDlg::kBigEndianId)) << "8 bits have no byte order";
     Click(d, CImportBinaryDlg::k64BitsFloatId);
     EXPECT_FALSE(Enabled(d, CImportBinaryDlg::kSignedId));
-    Click(d, CImportBinaryDlg::k64BitsPcmId); // no codec: nothing changes
+    EXPECT_FALSE(Enabled(d, CImportBinaryDlg::k64BitsPcmId)) << "no codec: it cannot be chosen";
+    Click(d, CImportBinaryDlg::k64BitsPcmId);
+    EXPECT_FALSE(Checked(d, CImportBinaryDlg::k64BitsPcmId));
+    EXPECT_TRUE(Checked(d, CImportBinaryDlg::k64BitsFloatId));
     EXPECT_EQ(d.m_nBitsPerSample, 64);
     EXPECT_EQ(d.m_nFormat, 3);
   }));

@@ -394,7 +394,9 @@ TEST_F(DocumentSave, TheRawExportUsesTheTypedNameAndTheChosenFormat)
     binary->GetDlgItem<QRadioButton>(CExportBinaryDlg::k32BitsFloatId)->click();
     EXPECT_FALSE(binary->GetDlgItem(CExportBinaryDlg::kSignedId)->isEnabled());
     EXPECT_FALSE(binary->GetDlgItem(CExportBinaryDlg::kLittleEndianId)->isEnabled());
-    binary->GetDlgItem<QRadioButton>(CExportBinaryDlg::k64BitsPcmId)->click(); // no encoder: no change
+    EXPECT_FALSE(binary->GetDlgItem(CExportBinaryDlg::k64BitsPcmId)->isEnabled()) << "no encoder";
+    binary->GetDlgItem<QRadioButton>(CExportBinaryDlg::k64BitsPcmId)->click();
+    EXPECT_TRUE(binary->GetDlgItem<QRadioButton>(CExportBinaryDlg::k32BitsFloatId)->isChecked());
     binary->ClickOk();
     return binary->result();
   });

@@ -131,13 +131,22 @@ TEST_F(SampleEditorTest, OperationsOnAnEmptySoundStoreTheirLimits)
   Make(0);
   EXPECT_EQ(m_Editor.XToSample(50), 0);
   EXPECT_EQ(m_Editor.SetCursorPosition(10), 0);
+  // No position goes below frame 0, even where "the last frame" is asked
+  // for: the painting and the render routine would read before the block.
   m_Editor.CursorToEnd();
-  ExpectSelection(-1, -1, -1);
+  ExpectSelection(0, 0, 0);
   m_Editor.SelectAll();
-  EXPECT_EQ(m_Editor.m_nSelStop, -1);
+  ExpectSelection(0, 0, 0);
+  m_Editor.SelectToEdge(1);
+  ExpectSelection(0, 0, 0);
+  m_Editor.ScaleSelection(0, 2.0f);
+  ExpectSelection(0, 0, 0);
   m_Editor.CursorRight();
   m_Editor.CursorRightFast();
   m_Editor.ExtendSelectionRight();
+  ExpectSelection(0, 0, 0);
+  m_Editor.ExtendSelectionLeft();
+  ExpectSelection(0, 0, 0);
   m_Editor.UpdatePeakCache();
   EXPECT_EQ(m_Editor.GetPeak1EntryCount(), 1);
   EXPECT_EQ(m_Editor.GetPeak2EntryCount(), 1);
@@ -314,6 +323,8 @@ TEST_F(SampleEditorTest, ScaleSelectionLengthensAndShortens)
       {0, 2.0f, 100, 100, 101},                             // empty: one frame after the start
       {0, 100.0f, 100, 110, 999}, {0, 1.5f, 100, 103, 104}, // 4.5 truncated
       {1, 2.0f, 100, 110, 105},   {1, 3.0f, 100, 110, 103}, {0, 1e30f, 100, 110, 999},
+      // a divisor below 1 lengthens, and stops at the last frame as well
+      {1, 0.5f, 100, 110, 120},   {1, 1e-6f, 100, 110, 999},
   };
   for (const ScaleCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.mode << " " << c.factor << " " << c.start << " " << c.stop);
