@@ -12,17 +12,14 @@ namespace {
 
 constexpr int kMaxChannels = 16;
 constexpr int kMaxBins = 1 << 20;
-// The longest line the reader accepts: a row of 16 values with generous
-// room for digits; a longer one is damage, not data.
-constexpr size_t kMaxLine = 1 << 16;
 
 bool Write(FILE* fp, const std::string& text)
 {
   return std::fwrite(text.data(), 1, text.size(), fp) == text.size();
 }
 
-// One line without its LF and an optional CR before it. False at the end
-// of the file with nothing read, or for a line longer than kMaxLine.
+// One whole line, of any length, without its LF and an optional CR before
+// it. False at the end of the file with nothing read.
 bool ReadLine(FILE* fp, std::string& line)
 {
   line.clear();
@@ -32,8 +29,6 @@ bool ReadLine(FILE* fp, std::string& line)
     any = true;
     if (ch == '\n')
       break;
-    if (line.size() >= kMaxLine)
-      return false;
     line.push_back(static_cast<char>(ch));
   }
   if (!any)

@@ -181,9 +181,30 @@ void CSpectrumPicture::DrawRecord(int index)
   const double lastD = std::trunc((m_State.m_dViewStop - rec.freqStart) / band * rec.bins + 10.0);
   const int first = static_cast<int>(std::clamp(firstD, 0.0, static_cast<double>(rec.bins)));
   const int last = static_cast<int>(std::clamp(lastD, 0.0, static_cast<double>(rec.bins - 1)));
+  // Many bins may share a pixel column (a wide view of a large FFT). On
+  // one column a chain of line points covers every pixel between its
+  // lowest and highest point, so a column's run is drawn as three lines
+  // (to the run's top, its bottom and its last point); the outline style's
+  // verticals on one column as the longest of them. The filled style's
+  // rectangles of zero width draw nothing and are left out.
   for (int c = 0; c < rec.channels; ++c) {
     const double laneBottom = static_cast<double>(c + 1) * laneH;
+    const int bottomY = Pixel(laneBottom);
     int prevX = margin;
+    bool run = false;
+    int runX = 0, runFirst = 0, runTop = 0, runBottom = 0, runLast = 0;
+    auto flush = [&] {
+      if (run && (runTop != runFirst || runBottom != runFirst || runLast != runFirst)) {
+        if (style == 1) {
+          LineTo(pen, runX, runTop);
+          LineTo(pen, runX, runBottom);
+          LineTo(pen, runX, runLast);
+        } else {
+          Line(pen, runX, runTop, runX, bottomY);
+        }
+      }
+      run = false;
+    };
     for (int b = first; b < last; ++b) {
       const double v = rec.Value(b, c);
       double y = v > 0.0 ? c * laneH - std::log10(v) * laneH / level * 20.0 : laneBottom;
@@ -192,34 +213,53 @@ void CSpectrumPicture::DrawRecord(int index)
       const int iy = Pixel(y);
       const int x = m_State.FreqToX(rec.freqStart + static_cast<double>(b) / rec.bins * band);
       if (style == 1) {
-        if (b != first && x >= margin)
-          LineTo(pen, x, iy);
-        else if (b == first)
-          MoveTo(x, iy);
-        else
-          MoveTo(margin, iy);
+        if (b != first && x >= margin) {
+          if (run && x == runX) {
+            runTop = std::min(runTop, iy);
+            runBottom = std::max(runBottom, iy);
+            runLast = iy;
+          } else {
+            flush();
+            LineTo(pen, x, iy);
+            run = true;
+            runX = x;
+            runFirst = runTop = runBottom = runLast = iy;
+          }
+        } else {
+          flush();
+          MoveTo(b == first ? x : margin, iy);
+        }
       } else {
         if (x < margin || b == first) {
           prevX = x;
           continue;
         }
         prevX = std::max(prevX, margin);
-        const int bottomY = Pixel(laneBottom);
         if (style == 2) {
           if (prevX == x) {
-            Line(pen, x, iy, x, bottomY);
+            if (run && runX == x) {
+              runTop = std::min(runTop, iy);
+            } else {
+              flush();
+              run = true;
+              runX = x;
+              runTop = iy;
+              runFirst = runBottom = runLast = iy + 1;  // always drawn
+            }
           } else {
+            flush();
             MoveTo(prevX, bottomY);
             LineTo(pen, prevX, iy);
             LineTo(pen, x, iy);
             LineTo(pen, x, bottomY);
           }
-        } else {
+        } else if (prevX != x) {
           FillFrame(prevX, iy, x, bottomY);
         }
       }
       prevX = x;
     }
+    flush();
   }
 }
 

@@ -113,7 +113,7 @@ TEST(FftFile, ReadsWhatTheKeysAndLineEndsAllow)
       {"keys anywhere in their line", "# version=1\nthe channel=1\nnumber=1\nfe=2\nfreqstart=1\nfreqstop=9\nmult=1\n1\n",
        1, 1, 2.0, 1.0, 1.0},
       {"a long row", "version=1\nchannel=16\nnumber=1\nfe=1\nfreqstart=1\nfreqstop=9\nmult=1\n" +
-                         std::string(1000, ' ') + "1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 0.5e-3\n",
+                         std::string(200000, ' ') + "1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 0.5e-3\n",
        16, 1, 1.0, 1.0, 0.0005},
   };
   for (const Case& c : cases) {
@@ -153,7 +153,7 @@ TEST(FftFile, RefusesDamagedFilesAndLeavesTheRecord)
       {"band reversed", head + "fe=1\nfreqstart=100\nfreqstop=100\nmult=1\n1\n2\n"},
       {"zero mult", head + "fe=1\nfreqstart=0\nfreqstop=100\nmult=0\n1\n2\n"},
       {"negative mult", head + "fe=1\nfreqstart=0\nfreqstop=100\nmult=-1000\n1\n2\n"},
-      {"a line of 100000 characters", head + band + std::string(100000, '1') + "\n2\n"},
+      {"a number of 100000 digits", head + band + std::string(100000, '1') + "\n2\n"},
   };
   for (const Case& c : cases) {
     SpectrumRecord rec;

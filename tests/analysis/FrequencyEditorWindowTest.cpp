@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRadioButton>
@@ -275,4 +277,126 @@ TEST_F(SpectrumWindow, ClosedWithTheMainFrame)
   ASSERT_TRUE(app.Close());
   test::CAppHarness::ProcessEvents();
   EXPECT_TRUE(alive.isNull());
+}
+
+TEST_F(SpectrumWindow, MarkerClickDragAndWheel)
+{
+  view->RenderNow();
+  const int x = view->FreqToX(1000.0);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(x, 50), QPointF(x, 50), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(view, &press);
+  EXPECT_NEAR(view->m_dMarkerFreq, view->XToFreq(x), 1e-9);
+  EXPECT_TRUE(view->m_bDragging);
+  EXPECT_EQ(frame->StatusFrequencyText().toStdString(), platform::FormatC("%2.2f Hz", view->m_dMarkerFreq));
+  QMouseEvent move(QEvent::MouseMove, QPointF(x + 4, 50), QPointF(x + 4, 50), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(view, &move);
+  EXPECT_NEAR(view->m_dMarkerFreq, view->XToFreq(x + 4), 1e-9);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(x + 4, 50), QPointF(x + 4, 50), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(view, &release);
+  EXPECT_FALSE(view->m_bDragging);
+  // A move without the button does not drag.
+  QMouseEvent hover(QEvent::MouseMove, QPointF(x + 200, 50), QPointF(x + 200, 50), Qt::NoButton, Qt::NoButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(view, &hover);
+  EXPECT_NEAR(view->m_dMarkerFreq, view->XToFreq(x + 4), 1e-9);
+
+  // The wheel zooms around the marker: forward in, backward out (in a view
+  // far from the limits).
+  view->m_dViewStart = 900.0;
+  view->m_dViewStop = 1200.0;
+  const double marker = view->m_dMarkerFreq;
+  const double width = view->m_dViewStop - view->m_dViewStart;
+  QWheelEvent forward(QPointF(x, 50), QPointF(x, 50), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+  QApplication::sendEvent(view, &forward);
+  EXPECT_NEAR(view->m_dViewStop - view->m_dViewStart, width / 2, 1e-6);
+  EXPECT_NEAR((view->m_dViewStart + view->m_dViewStop) / 2, marker, 1e-6);
+  QWheelEvent backward(QPointF(x, 50), QPointF(x, 50), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                       Qt::NoScrollPhase, false);
+  QApplication::sendEvent(view, &backward);
+  EXPECT_NEAR(view->m_dViewStop - view->m_dViewStart, 1.5 * width, 1e-6);
+}
+
+TEST_F(SpectrumWindow, KeysStayInTheWindow)
+{
+  // F would open another window from the main frame; in the view it does
+  // nothing.
+  view->setFocus();
+  QKeyEvent f(QEvent::KeyPress, Qt::Key_F, Qt::NoModifier, QStringLiteral("f"));
+  QApplication::sendEvent(view, &f);
+  test::CAppHarness::ProcessEvents();
+  EXPECT_EQ(SpectrumWindows().size(), 1u);
+  QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+  QApplication::sendEvent(view, &right);
+  EXPECT_EQ(view->m_nAnalysisPos, 8192);
+  const double width = view->m_dViewStop - view->m_dViewStart;
+  QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+  QApplication::sendEvent(view, &up);
+  EXPECT_LT(view->m_dViewStop - view->m_dViewStart, width);
+}
+
+TEST_F(SpectrumWindow, SettingCommandsTickAndWriteTheProfile)
+{
+  struct Case {
+    unsigned id;
+    const char* key;
+    const char* value;
+  } cases[] = {
+      {ID_SPECTRUM_DISPLAY_FILLED, "Display style", "3"},    {ID_SPECTRUM_DISPLAY_RECTANGLE, "Display style", "2"},
+      {ID_SPECTRUM_LEVEL_60, "Level", "60"},                 {ID_SPECTRUM_LEVEL_200, "Level", "200"},
+      {ID_SPECTRUM_WINDOW_PAPOULIS, "Windowing", "9"},       {ID_SPECTRUM_WINDOW_BLACKMANN_HARRIS, "Windowing", "5"},
+      {ID_SPECTRUM_WINDOW_RECTANGULAR, "Windowing", "0"},    {ID_SPECTRUM_XLOG, "XLog scale", "0"},
+  };
+  // Bin of 1.5 kHz, between the two sines: Hann's leakage there is far
+  // below the rectangular window's.
+  const int bin = static_cast<int>(1500.0 / 22050.0 * 8192);
+  const double hann = view->m_records[0].Value(bin, 0);
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Command(c.id)) << c.id;
+    EXPECT_EQ(app.ReadIni("quorvane.ini").GetString("Frequency Editor", c.key).value_or(""), c.value) << c.id;
+    CCmdUI ui(c.id);
+    frame->UpdateCommandUI(ui);
+    EXPECT_EQ(ui.m_nCheck, c.id == ID_SPECTRUM_XLOG ? 0 : 1) << c.id;
+  }
+  // All eight keys are written together.
+  const platform::CIniDocument ini = app.ReadIni("quorvane.ini");
+  for (const char* key : {"Compute FFT", "FFT size", "DFT size", "DFT data size"})
+    EXPECT_TRUE(ini.GetString("Frequency Editor", key).has_value()) << key;
+  EXPECT_EQ(view->m_nWindow, 0);
+  EXPECT_GT(view->m_records[0].Value(bin, 0), 100.0 * hann);  // recomputed with the new window
+  CCmdUI custom(ID_SPECTRUM_LEVEL_CUSTOM);
+  frame->UpdateCommandUI(custom);
+  EXPECT_EQ(custom.m_nCheck, 0);  // 200 is a listed level
+  // The memories' show commands are enabled only while they hold values.
+  CCmdUI show(ID_SPECTRUM_SHOW_MEM2);
+  frame->UpdateCommandUI(show);
+  EXPECT_FALSE(show.m_bEnabled);
+  ASSERT_TRUE(Command(ID_SPECTRUM_MEMORIZE_2));
+  CCmdUI shown(ID_SPECTRUM_SHOW_MEM2);
+  frame->UpdateCommandUI(shown);
+  EXPECT_TRUE(shown.m_bEnabled);
+  EXPECT_EQ(shown.m_nCheck, 1);
+  // A new window reads what this one wrote.
+  ASSERT_TRUE(app.Trigger(ID_TOOLS_SPECTRUM));
+  ASSERT_EQ(SpectrumWindows().size(), 2u);
+  for (CFrequencyEditorFrm* f : SpectrumWindows()) {
+    EXPECT_EQ(f->GetView()->m_nDisplayStyle, 2);
+    EXPECT_EQ(f->GetView()->m_nLevel, 200);
+    EXPECT_FALSE(f->GetView()->m_bXLog);
+  }
+}
+
+TEST_F(SpectrumWindow, ResizeRemakesTheBackBuffer)
+{
+  view->RenderNow();
+  const QSize before = view->BackBuffer().size();
+  frame->resize(700, 400);
+  test::CAppHarness::ProcessEvents();
+  view->RenderNow();
+  EXPECT_NE(view->BackBuffer().size(), before);
+  EXPECT_EQ(view->BackBuffer().width(), view->width());
+  EXPECT_EQ(view->GetClientRight(), view->width());
 }

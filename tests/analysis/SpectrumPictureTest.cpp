@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -268,4 +270,43 @@ TEST(SpectrumPicture, DrawAllOrdersMemoriesUnderTheCurrentAndTheMarkerLast)
   CSpectrumPicture none(s);
   none.DrawMarker();
   EXPECT_TRUE(none.Ops().empty());
+}
+
+TEST(SpectrumPicture, BinsSharingAColumnDrawItsWholeSpanInFewLines)
+{
+  CFrequencyEditorState s;
+  s.SetClientSize(100, 220);  // 60-pixel plot, 200-pixel lane
+  s.m_bXLog = false;
+  s.m_nLevel = 100;
+  std::vector<double> values(4096);
+  for (size_t i = 0; i < values.size(); ++i)
+    values[i] = std::pow(10.0, -5.0 * ((i * 7919) % 101) / 100.0);  // 0 .. -100 dB
+  MakeRecord(s.m_records[0], 1, values, 0.0, 4096.0);
+  s.m_dViewStart = 0.001;
+  s.m_dViewStop = 4096.0;
+  CSpectrumPicture picture(s);
+  picture.DrawRecord(0);
+  size_t lines = 0;
+  std::map<int, std::pair<int, int>> span;  // column: lowest and highest y reached
+  for (const PictureOp& op : picture.Ops()) {
+    if (op.kind != PictureOp::kLineTo)
+      continue;
+    ++lines;
+    auto [it, fresh] = span.try_emplace(op.x0, op.y0, op.y0);
+    it->second.first = std::min(it->second.first, op.y0);
+    it->second.second = std::max(it->second.second, op.y0);
+  }
+  EXPECT_LE(lines, 4u * 61u);
+  // Every column spans exactly its bins' points.
+  std::map<int, std::pair<int, int>> expected;
+  for (int b = 1; b < 4095; ++b) {
+    const int x = s.FreqToX(static_cast<double>(b));
+    if (x < 40)
+      continue;
+    const int y = static_cast<int>(-std::log10(values[b]) * 200.0 / 100.0 * 20.0);
+    auto [it, fresh] = expected.try_emplace(x, y, y);
+    it->second.first = std::min(it->second.first, y);
+    it->second.second = std::max(it->second.second, y);
+  }
+  EXPECT_EQ(span, expected);
 }
