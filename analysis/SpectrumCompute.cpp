@@ -46,16 +46,24 @@ bool ComputeFftSpectrum(const CWave& wave, int64_t start, int fftSize, int windo
     return false;
   const int n = 2 * fftSize;
   SpectrumRecord scratch;
-  std::vector<double> buffer, shape, windowed;
+  // The auto-refresh timer computes the same size again and again: the
+  // work buffer and the window stay with the thread between calls (the
+  // window is made again only for another type or size).
+  thread_local std::vector<double> buffer, shape;
+  thread_local int shapeType = -1;
   try {
     buffer.resize(2 * static_cast<size_t>(n));
-    shape.assign(static_cast<size_t>(n), 0.0);
+    if (shapeType != window || shape.size() != static_cast<size_t>(n)) {
+      shapeType = -1;
+      shape.assign(static_cast<size_t>(n), 0.0);
+      CWindowFunction::Generate(shape.data(), n, window);
+      shapeType = window;
+    }
   } catch (...) {
     return false;
   }
   if (!AllocateRecord(scratch, fftSize, channels))
     return false;
-  CWindowFunction::Generate(shape.data(), n, window);
   const int avail = Available(wave, start, n);
 
   // Two real channels share one complex transform (one in the real, the

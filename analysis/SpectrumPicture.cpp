@@ -187,6 +187,11 @@ void CSpectrumPicture::DrawRecord(int index)
   // (to the run's top, its bottom and its last point); the outline style's
   // verticals on one column as the longest of them. The filled style's
   // rectangles of zero width draw nothing and are left out.
+  // Every channel's bins stand at the same pixels.
+  std::vector<int> xs;
+  xs.reserve(static_cast<size_t>(std::max(last - first, 0)));
+  for (int b = first; b < last; ++b)
+    xs.push_back(m_State.FreqToX(rec.freqStart + static_cast<double>(b) / rec.bins * band));
   for (int c = 0; c < rec.channels; ++c) {
     const double laneBottom = static_cast<double>(c + 1) * laneH;
     const int bottomY = Pixel(laneBottom);
@@ -211,7 +216,7 @@ void CSpectrumPicture::DrawRecord(int index)
       if (!(y <= laneBottom))
         y = laneBottom;
       const int iy = Pixel(y);
-      const int x = m_State.FreqToX(rec.freqStart + static_cast<double>(b) / rec.bins * band);
+      const int x = xs[b - first];
       if (style == 1) {
         if (b != first && x >= margin) {
           if (run && x == runX) {
