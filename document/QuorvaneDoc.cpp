@@ -76,9 +76,9 @@ CQuorvaneDoc::CQuorvaneDoc()
   MapCommand(ID_EDIT_UNDO, [this] { OnEditUndo(); });
   MapUpdate(ID_EDIT_UNDO, [this](CCmdUI* ui) { ui->Enable(m_UndoManager.CanUndo()); });
   MapCommand(ID_HISTORY, [this] { OnHistory(); });
-  MapCommand(ID_SYNTHESIS_SIMPLE, [this] { OnSynthesis(); });
   MapNavigateCommands();
   MapMarkerCommands();
+  MapCommand(ID_SYNTHESIS_SIMPLE, [this] { OnSynthesis(); });
 }
 
 CQuorvaneDoc::~CQuorvaneDoc()

@@ -5,10 +5,14 @@
 // at 2k + 1). sign -1 is the forward transform, +1 the inverse; neither
 // scales, so forward then inverse returns the data times n.
 //
-// The twiddle factors of sizes up to kTableSize come from one table of exact
-// values built while the program loads (before any audio thread exists);
-// larger sizes compute theirs directly. A call allocates nothing and takes no
-// lock, so the real-time analysis bars may call it from the audio thread.
+// The twiddle factors of sizes up to kTableSize and the bit-reversal
+// permutation come from tables of exact values built while the program
+// loads (before any audio thread exists); larger sizes compute their
+// twiddles directly. The butterfly stages run two at a time with AVX2 and
+// FMA where the processor has them (chosen once, at load), else in portable
+// code; both give the same result to rounding. A call allocates nothing and
+// takes no lock, so the real-time analysis bars may call it from the audio
+// thread.
 // Thread: any (audio included: no locks, no allocation)
 
 #include <cstddef>

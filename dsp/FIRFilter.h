@@ -9,9 +9,9 @@
 // Callers configure a fresh object (taps, rate, cutoff, channels, type,
 // window) and call Process once. An even tap count is run with one tap more,
 // so that the coefficients are symmetric about their middle and the filter
-// has no delay. The convolution works block by block: memory beyond the
-// samples is the coefficients and one block per channel, whatever the
-// length. Progress once per block through m_Progress; the cancel query stops
+// has no delay. The convolution works block by block (directly for short
+// filters, through the FFT for long ones): memory beyond the samples is the
+// coefficients and a block or two, whatever the length. Progress once per block through m_Progress; the cancel query stops
 // it at a block boundary.
 // Thread: any
 
@@ -58,6 +58,11 @@ public:
   ProgressCallback m_Progress;
 
 private:
+  // The direct sum (short filters) and overlap-save through the FFT (the
+  // others): the same result to float rounding.
+  int ConvolveDirect(float* samples, int64_t frames, const double* h);
+  int ConvolveFft(float* samples, int64_t frames, const double* h);
+
   double m_dSampleRate = 44100.0;
   double m_dCutoff = 1000.0;
   int m_nTaps = 1000;

@@ -57,6 +57,12 @@ void ProcessFrame(Work& w, double pitch, int oversampling, int step, double binF
   const int n = w.n;
   const int half = w.half;
   const double pi = std::numbers::pi;
+  // Divisions as multiplications by their reciprocals (the loops run once
+  // per bin and frame).
+  const double inversePi = 1.0 / pi;
+  const double cyclesPerRadian = oversampling / (2.0 * pi);
+  const double perBin = 1.0 / binFrequency;
+  const double radiansPerCycle = 2.0 * pi / oversampling;
   double* ws = w.workspace;
   for (int k = 0; k < n; ++k) {
     ws[2 * k] = w.inFifo[k] * w.window[k];
@@ -73,13 +79,13 @@ void ProcessFrame(Work& w, double pitch, int oversampling, int step, double binF
     double d = phase - w.lastPhase[k];
     w.lastPhase[k] = phase;
     d -= k * expected;
-    long q = static_cast<long>(d / pi);
+    long q = static_cast<long>(d * inversePi);
     if (q >= 0)
       q += q & 1;
     else
       q -= q & 1;
     d -= pi * static_cast<double>(q);
-    d = oversampling * d / (2.0 * pi);
+    d *= cyclesPerRadian;
     w.analysisFrequency[k] = k * binFrequency + d * binFrequency;
     w.analysisMagnitude[k] = magnitude;
   }
@@ -98,13 +104,21 @@ void ProcessFrame(Work& w, double pitch, int oversampling, int step, double binF
 
   // Synthesis with accumulated phases.
   for (int k = 0; k <= half; ++k) {
-    double d = w.synthesisFrequency[k] - k * binFrequency;
-    d /= binFrequency;
-    d = 2.0 * pi * d / oversampling;
-    d += k * expected;
+    double d = (w.synthesisFrequency[k] - k * binFrequency) * perBin;
+    d = d * radiansPerCycle + k * expected;
     w.sumPhase[k] += d;
-    ws[2 * k] = w.synthesisMagnitude[k] * std::cos(w.sumPhase[k]);
-    ws[2 * k + 1] = w.synthesisMagnitude[k] * std::sin(w.sumPhase[k]);
+    const double m = w.synthesisMagnitude[k];
+    if (m == 0.0) {
+      // No bin moved here: nothing to rotate (the phase still advances).
+      ws[2 * k] = 0.0;
+      ws[2 * k + 1] = 0.0;
+      continue;
+    }
+    double sine = 0.0;
+    double cosine = 0.0;
+    ::sincos(w.sumPhase[k], &sine, &cosine);
+    ws[2 * k] = m * cosine;
+    ws[2 * k + 1] = m * sine;
   }
   std::fill(ws + n + 2, ws + 2 * n, 0.0);
   CFFT::FftDouble(ws, n, 1);

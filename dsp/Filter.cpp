@@ -20,10 +20,13 @@ inline double In(float x)
 // The second-order recursion shared by the RC and band filters, every
 // channel, frames 2 .. frames - 3:
 // y[i] = a0 x[i + 2] + a1 x[i + 1] + a2 x[i] + b1 y[i - 1] + b2 y[i - 2].
-DspResult RunTwoPole(CWave& wave, double a0, double a1, double a2, double b1, double b2)
+// kChannels: the channel count when known at compile time (mono and stereo,
+// the common cases, get loops the compiler can unroll), 0 otherwise.
+template <int kChannels>
+DspResult RunTwoPoleOf(CWave& wave, double a0, double a1, double a2, double b1, double b2)
 {
   const int64_t frames = wave.m_nFrames;
-  const int n = wave.m_nChannels;
+  const int n = kChannels > 0 ? kChannels : wave.m_nChannels;
   if (frames < 5)
     return DspResult::kDone;
   float* s = wave.m_pSamples;
@@ -49,6 +52,66 @@ DspResult RunTwoPole(CWave& wave, double a0, double a1, double a2, double b1, do
     }
     b0 = b1End;
     if (b0 <= last && !progress.Step(b0))
+      return DspResult::kCancelled;
+  }
+  return DspResult::kDone;
+}
+
+DspResult RunTwoPole(CWave& wave, double a0, double a1, double a2, double b1, double b2)
+{
+  switch (wave.m_nChannels) {
+    case 1:
+      return RunTwoPoleOf<1>(wave, a0, a1, a2, b1, b2);
+    case 2:
+      return RunTwoPoleOf<2>(wave, a0, a1, a2, b1, b2);
+    default:
+      return RunTwoPoleOf<0>(wave, a0, a1, a2, b1, b2);
+  }
+}
+
+// The cascade of Chebyshev sections; see CFilter::Chebyshev.
+template <int kChannels>
+DspResult RunChebyshev(CWave& wave, const ChebyshevDesign& design, int poles)
+{
+  const int64_t frames = wave.m_nFrames;
+  const int n = kChannels > 0 ? kChannels : wave.m_nChannels;
+  float* s = wave.m_pSamples;
+  const int order = design.nOrder;
+  const int sections = design.nSections;
+  // The output at frame i is the textbook cascade's output at i + order:
+  // the cascade first takes frames 0 .. order - 1, then at frame i reads
+  // frame i + order (0 past the end) before frame i is written. The first
+  // `poles` outputs are 0.
+  double state[CWave::kMaxChannels][ChebyshevDesign::kMaxPoles / 2][4] = {};
+  auto step = [&](int c, double v) {
+    for (int q = 0; q < sections; ++q) {
+      const ChebyshevDesign::Section& sec = design.sections[q];
+      double* st = state[c][q];  // x[n - 1], x[n - 2], y[n - 1], y[n - 2]
+      const double y = sec.a0 * v + sec.a1 * st[0] + sec.a2 * st[1] + sec.b1 * st[2] + sec.b2 * st[3];
+      st[1] = st[0];
+      st[0] = v;
+      st[3] = st[2];
+      st[2] = y;
+      v = y;
+    }
+    return v;
+  };
+  for (int64_t j = 0; j < order; ++j)
+    for (int c = 0; c < n; ++c)
+      step(c, j < frames ? In(s[j * n + c]) : 0.0);
+  const CBlockProgress progress(wave.m_Progress, frames);
+  for (int64_t b0 = 0; b0 < frames;) {
+    const int64_t b1 = std::min(frames, b0 + kBlockFrames);
+    for (int64_t i = b0; i < b1; ++i) {
+      float* row = s + i * n;
+      const float* ahead = i + order < frames ? s + (i + order) * n : nullptr;
+      for (int c = 0; c < n; ++c) {
+        const double y = step(c, ahead ? In(ahead[c]) : 0.0);
+        row[c] = i < poles ? 0.0f : static_cast<float>(y);
+      }
+    }
+    b0 = b1;
+    if (b0 < frames && !progress.Step(b0))
       return DspResult::kCancelled;
   }
   return DspResult::kDone;
@@ -233,47 +296,12 @@ DspResult CFilter::Chebyshev(int poles, float cutoff, float ripple, int type)
   if (!HasSound() || !DesignChebyshev(poles, cutoff, ripple, type, design))
     return DspResult::kRefused;
   CWave& wave = *m_pWave;
-  const int64_t frames = wave.m_nFrames;
-  const int n = wave.m_nChannels;
-  float* s = wave.m_pSamples;
-  const int order = design.nOrder;
-  const int sections = design.nSections;
-
-  // The output at frame i is the textbook cascade's output at i + order:
-  // the cascade first takes frames 0 .. order - 1, then at frame i reads
-  // frame i + order (0 past the end) before frame i is written. The first
-  // `poles` outputs are 0.
-  double state[CWave::kMaxChannels][ChebyshevDesign::kMaxPoles / 2][4] = {};
-  auto step = [&](int c, double v) {
-    for (int q = 0; q < sections; ++q) {
-      const ChebyshevDesign::Section& sec = design.sections[q];
-      double* st = state[c][q];  // x[n - 1], x[n - 2], y[n - 1], y[n - 2]
-      const double y = sec.a0 * v + sec.a1 * st[0] + sec.a2 * st[1] + sec.b1 * st[2] + sec.b2 * st[3];
-      st[1] = st[0];
-      st[0] = v;
-      st[3] = st[2];
-      st[2] = y;
-      v = y;
-    }
-    return v;
-  };
-  for (int64_t j = 0; j < order; ++j)
-    for (int c = 0; c < n; ++c)
-      step(c, j < frames ? In(s[j * n + c]) : 0.0);
-  const CBlockProgress progress(wave.m_Progress, frames);
-  for (int64_t b0 = 0; b0 < frames;) {
-    const int64_t b1 = std::min(frames, b0 + kBlockFrames);
-    for (int64_t i = b0; i < b1; ++i) {
-      float* row = s + i * n;
-      const float* ahead = i + order < frames ? s + (i + order) * n : nullptr;
-      for (int c = 0; c < n; ++c) {
-        const double y = step(c, ahead ? In(ahead[c]) : 0.0);
-        row[c] = i < poles ? 0.0f : static_cast<float>(y);
-      }
-    }
-    b0 = b1;
-    if (b0 < frames && !progress.Step(b0))
-      return DspResult::kCancelled;
+  switch (wave.m_nChannels) {
+    case 1:
+      return RunChebyshev<1>(wave, design, poles);
+    case 2:
+      return RunChebyshev<2>(wave, design, poles);
+    default:
+      return RunChebyshev<0>(wave, design, poles);
   }
-  return DspResult::kDone;
 }

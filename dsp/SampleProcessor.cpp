@@ -413,18 +413,16 @@ DspResult CSampleProcessor::Clip(float levelDb, int64_t start, int64_t end)
   if (start < 0 || end >= m_pWave->m_nFrames)
     return DspResult::kRefused;
   const double threshold = std::pow(10.0, static_cast<double>(levelDb) / 20.0);
+  // high is the float nearest the threshold T. A float above high is at or
+  // above T and becomes high; high itself is T or the float next to it and
+  // stays high either way. So limiting to [-high, high] is the designed
+  // clip; 0, smaller magnitudes and NaN stay.
   const float high = static_cast<float>(threshold);
   const EnabledChannels channels(*m_pWave);
   const CBlockProgress progress(m_pWave->m_Progress, end - start + 1);
   int64_t done = 0;
   const bool finished = WalkBlocks(progress, start, end, done, [&](int64_t b0, int64_t b1) {
-    ForEnabled(*m_pWave, channels, b0, b1, [threshold, high](float& x) {
-      const double v = x;
-      if (v < 0.0 && -v >= threshold)
-        x = -high;
-      else if (v > 0.0 && v >= threshold)
-        x = high;
-    });
+    ForEnabled(*m_pWave, channels, b0, b1, [high](float& x) { x = std::min(std::max(x, -high), high); });
   });
   return finished ? DspResult::kDone : DspResult::kCancelled;
 }

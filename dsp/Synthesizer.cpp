@@ -97,7 +97,12 @@ DspResult CSynthesizer::Generate(int type, float frequency, float gain, int /*ig
   if (mix != kReplace && mix != kAdd && mix != kMultiply)
     return DspResult::kDone;  // an unknown mix mode leaves the samples alone
   const double len = static_cast<double>(length);
-  auto phase = [&](int64_t n) { return std::fmod(kTwoPi * f * static_cast<double>(n) / rate, kTwoPi); };
+  // The phase within the period, in [0, 2 pi): the fraction of the cycles
+  // done so far (cheaper than fmod, equal to its rounding).
+  auto phase = [&](int64_t n) {
+    const double cycles = f * static_cast<double>(n) / rate;
+    return kTwoPi * (cycles - std::floor(cycles));
+  };
   double walk = 0.0;
   auto value = [&](int64_t n) -> double {
     const double x = static_cast<double>(n);

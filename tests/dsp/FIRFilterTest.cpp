@@ -97,7 +97,7 @@ TEST(FIRFilter, ImpulseComesOutAsTheCoefficientsCentredOnIt)
   for (int i = 0; i < 10000; ++i) {
     const int k = i - 5000 + 100;
     const double expected = k >= 0 && k <= 200 ? h[k] : 0.0;
-    ASSERT_FLOAT_EQ(x[i], static_cast<float>(expected)) << "frame " << i;
+    ASSERT_NEAR(x[i], expected, 1e-8) << "frame " << i;  // float rounding of the output
   }
 }
 
@@ -107,7 +107,7 @@ TEST(FIRFilter, MatchesDirectConvolutionAtOddSizesAndAcrossBlocks)
     int taps, channels;
     int64_t frames;
     int type;
-  } cases[] = {{101, 1, 101, 0}, {101, 1, 813, 1}, {5, 2, 13, 0}, {31, 3, 10007, 0}, {200, 2, 9000, 1}};
+  } cases[] = {{101, 1, 101, 0}, {101, 1, 813, 1}, {5, 2, 13, 0}, {31, 3, 10007, 0}, {200, 2, 9000, 1}, {101, 3, 20011, 0}, {65, 1, 8200, 1}};
   for (const Case& c : cases) {
     const std::vector<float> x = dsptest::Noise(c.frames * c.channels, c.taps);
     std::vector<float> y = x;

@@ -12,7 +12,11 @@
 #include <vector>
 
 #include "dsp/FFTPitchShiftDlg.h"
-#include "dsp/FilterDialogs.h"
+#include "dsp/BandPassDlg.h"
+#include "dsp/ChebyshevFilterDlg.h"
+#include "dsp/HighPerformanceFilterDlg.h"
+#include "dsp/MovingAverageDlg.h"
+#include "dsp/RCFilterDlg.h"
 #include "framework/Dialog.h"
 #include "framework/MessageBox.h"
 

@@ -264,12 +264,19 @@ TEST(SampleProcessor, ClipLimitsMagnitudesToTheLevel)
   const float t = static_cast<float>(std::pow(10.0, -6.0 / 20.0));
   EXPECT_EQ(Samples(wave), (std::vector<float>{t, -t, 0.3f, -0.3f, 0.0f, 0.501f}));
 
+  MakeWave(wave, 1, {NAN, 2.0f, -std::numeric_limits<float>::infinity(), 0.5f, 0.5f, 0.3f});
+  ASSERT_TRUE(p.Clip(-6.0f, 0, 5));
+  EXPECT_TRUE(std::isnan(wave.m_pSamples[0])) << "NaN stays";
+  EXPECT_EQ(wave.m_pSamples[1], t);
+  EXPECT_EQ(wave.m_pSamples[2], -t);
+  EXPECT_EQ(wave.m_pSamples[3], 0.5f) << "just below the level";
+
   struct Range {
     int64_t a, b;
   } refused[] = {{2, 2}, {-1, 3}, {0, 6}};
   for (const Range& r : refused) {
     EXPECT_FALSE(p.Clip(-20.0f, r.a, r.b)) << r.a << ".." << r.b;
-    EXPECT_FLOAT_EQ(wave.m_pSamples[2], 0.3f);
+    EXPECT_FLOAT_EQ(wave.m_pSamples[5], 0.3f);
   }
 }
 
