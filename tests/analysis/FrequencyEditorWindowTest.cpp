@@ -12,6 +12,8 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QRadioButton>
 #include <cmath>
@@ -399,4 +401,24 @@ TEST_F(SpectrumWindow, ResizeRemakesTheBackBuffer)
   EXPECT_NE(view->BackBuffer().size(), before);
   EXPECT_EQ(view->BackBuffer().width(), view->width());
   EXPECT_EQ(view->GetClientRight(), view->width());
+}
+
+TEST_F(SpectrumWindow, MenusListTheWindowsInTheirOrder)
+{
+  QMenu* windowing = nullptr;
+  for (QAction* top : frame->menuBar()->actions())
+    if (top->text() == "Setup" && top->menu())
+      for (QAction* sub : top->menu()->actions())
+        if (sub->text() == "Windowing")
+          windowing = sub->menu();
+  ASSERT_NE(windowing, nullptr);
+  QStringList texts;
+  for (QAction* a : windowing->actions())
+    texts << a->text();
+  EXPECT_EQ(texts, (QStringList{"Rectangular", "Bartlett", "Papoulis", "Hanning", "Hamming", "Blackmann",
+                                "Blackmann-Harris", "Gaussian 2.5", "Gaussian 5.0", "Gaussian 10.0"}));
+  QStringList tops;
+  for (QAction* top : frame->menuBar()->actions())
+    tops << top->text();
+  EXPECT_EQ(tops, (QStringList{"File", "Setup", "Level", "X Log scale", "Display", "Memory", "Tools"}));
 }
