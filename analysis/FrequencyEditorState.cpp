@@ -102,18 +102,28 @@ double CFrequencyEditorState::AxisStart() const
   return m_bXLog && m_dViewStart <= 0.0 ? 0.1 : m_dViewStart;
 }
 
-int CFrequencyEditorState::FreqToX(double hz) const
+CFrequencyEditorState::CAxisMap CFrequencyEditorState::GetAxisMap() const
+{
+  CAxisMap m;
+  m.log = m_bXLog;
+  m.start = AxisStart();
+  m.span = m_bXLog ? std::log10(m_dViewStop / m.start) : m_dViewStop - m.start;
+  m.width = m_nClientRight - m_nLeftMargin;
+  m.margin = m_nLeftMargin;
+  return m;
+}
+
+int CFrequencyEditorState::CAxisMap::ToX(double hz) const
 {
   if (!(hz > 0.0))
     return 0;
-  const double w = m_nClientRight - m_nLeftMargin;
-  const double start = AxisStart();
-  double x;
-  if (m_bXLog)
-    x = std::log10(hz / start) / std::log10(m_dViewStop / start) * w;
-  else
-    x = (hz - start) / (m_dViewStop - start) * w;
-  return ToPixel(std::trunc(x)) + m_nLeftMargin;
+  const double x = log ? std::log10(hz / start) / span * width : (hz - start) / span * width;
+  return ToPixel(std::trunc(x)) + margin;
+}
+
+int CFrequencyEditorState::FreqToX(double hz) const
+{
+  return GetAxisMap().ToX(hz);
 }
 
 double CFrequencyEditorState::XToFreq(int px) const

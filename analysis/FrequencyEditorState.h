@@ -74,6 +74,15 @@ public:
   int GetClientBottom() const { return m_nClientBottom; }
   int FreqToX(double hz) const;
   double XToFreq(int px) const;
+  // FreqToX with the view's terms computed once, for mapping many
+  // frequencies (the same results as FreqToX).
+  struct CAxisMap {
+    bool log;
+    double start, span, width;
+    int margin;
+    int ToX(double hz) const;
+  };
+  CAxisMap GetAxisMap() const;
   // The lowest frequency the axis starts at (0.1 for a start <= 0 on the
   // logarithmic axis).
   double AxisStart() const;

@@ -190,49 +190,73 @@ void CSpectrumPicture::DrawRecord(int index)
   // Every channel's bins stand at the same pixels.
   std::vector<int> xs;
   xs.reserve(static_cast<size_t>(std::max(last - first, 0)));
+  const CFrequencyEditorState::CAxisMap axis = m_State.GetAxisMap();
   for (int b = first; b < last; ++b)
-    xs.push_back(m_State.FreqToX(rec.freqStart + static_cast<double>(b) / rec.bins * band));
+    xs.push_back(axis.ToX(rec.freqStart + static_cast<double>(b) / rec.bins * band));
   for (int c = 0; c < rec.channels; ++c) {
     const double laneBottom = static_cast<double>(c + 1) * laneH;
     const int bottomY = Pixel(laneBottom);
-    int prevX = margin;
-    bool run = false;
-    int runX = 0, runFirst = 0, runTop = 0, runBottom = 0, runLast = 0;
-    auto flush = [&] {
-      if (run && (runTop != runFirst || runBottom != runFirst || runLast != runFirst)) {
-        if (style == 1) {
-          LineTo(pen, runX, runTop);
-          LineTo(pen, runX, runBottom);
-          LineTo(pen, runX, runLast);
-        } else {
-          Line(pen, runX, runTop, runX, bottomY);
-        }
-      }
-      run = false;
-    };
-    for (int b = first; b < last; ++b) {
-      const double v = rec.Value(b, c);
+    // The pixel row of a value: 1.0 on the lane top, 10^(-level/20) on its
+    // bottom; zero, negative and NaN values on the bottom. It falls as the
+    // value rises, so a column's top and bottom are its largest and
+    // smallest values.
+    auto rowOf = [&](double v) {
       double y = v > 0.0 ? c * laneH - std::log10(v) * laneH / level * 20.0 : laneBottom;
       if (!(y <= laneBottom))
         y = laneBottom;
-      const int iy = Pixel(y);
+      return Pixel(y);
+    };
+    int prevX = margin;
+    bool run = false;
+    int runX = 0, runFirst = 0;
+    bool runMore = false;  // bins after the run's first one
+    double vHigh = 0.0, vLow = 0.0, vLast = 0.0;
+    auto flush = [&] {
+      if (run && runMore) {
+        const int top = std::min(runFirst, rowOf(vHigh));
+        const int bottom = std::max(runFirst, rowOf(vLow));
+        if (style == 1) {
+          const int lastY = rowOf(vLast);
+          if (top != runFirst || bottom != runFirst || lastY != runFirst) {
+            LineTo(pen, runX, top);
+            LineTo(pen, runX, bottom);
+            LineTo(pen, runX, lastY);
+          }
+        } else {
+          Line(pen, runX, top, runX, bottomY);
+        }
+      }
+      run = false;
+      runMore = false;
+    };
+    auto extend = [&](double v) {
+      const double key = v > 0.0 ? v : 0.0;  // NaN and below zero sit with zero
+      if (!runMore) {
+        vHigh = vLow = key;
+        runMore = true;
+      } else {
+        vHigh = std::max(vHigh, key);
+        vLow = std::min(vLow, key);
+      }
+      vLast = v;
+    };
+    for (int b = first; b < last; ++b) {
+      const double v = rec.Value(b, c);
       const int x = xs[b - first];
       if (style == 1) {
         if (b != first && x >= margin) {
           if (run && x == runX) {
-            runTop = std::min(runTop, iy);
-            runBottom = std::max(runBottom, iy);
-            runLast = iy;
+            extend(v);
           } else {
             flush();
-            LineTo(pen, x, iy);
+            runFirst = rowOf(v);
+            LineTo(pen, x, runFirst);
             run = true;
             runX = x;
-            runFirst = runTop = runBottom = runLast = iy;
           }
         } else {
           flush();
-          MoveTo(b == first ? x : margin, iy);
+          MoveTo(b == first ? x : margin, rowOf(v));
         }
       } else {
         if (x < margin || b == first) {
@@ -243,23 +267,24 @@ void CSpectrumPicture::DrawRecord(int index)
         if (style == 2) {
           if (prevX == x) {
             if (run && runX == x) {
-              runTop = std::min(runTop, iy);
+              extend(v);
             } else {
               flush();
               run = true;
               runX = x;
-              runTop = iy;
-              runFirst = runBottom = runLast = iy + 1;  // always drawn
+              runFirst = rowOf(v);
+              extend(v);
             }
           } else {
             flush();
+            const int iy = rowOf(v);
             MoveTo(prevX, bottomY);
             LineTo(pen, prevX, iy);
             LineTo(pen, x, iy);
             LineTo(pen, x, bottomY);
           }
         } else if (prevX != x) {
-          FillFrame(prevX, iy, x, bottomY);
+          FillFrame(prevX, rowOf(v), x, bottomY);
         }
       }
       prevX = x;

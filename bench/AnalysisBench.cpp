@@ -162,15 +162,19 @@ int main(int argc, char** argv)
     if (t.fft)
       state.m_nFftSize = t.size;
     constexpr int kRepeats = 20;
-    double best = 1e9;
+    double best = 1e9, compute = 1e9, paint = 1e9;
     for (int i = 0; i < kRepeats; ++i) {
       state.m_nAnalysisPos += 4410;
+      double c = 0.0, p = 0.0;
       best = std::min(best, Seconds([&] {
-                        state.AnalyseWave(wave);
-                        PaintSpectrumPicture(image, state);
+                        c = Seconds([&] { state.AnalyseWave(wave); });
+                        p = Seconds([&] { PaintSpectrumPicture(image, state); });
                       }));
+      compute = std::min(compute, c);
+      paint = std::min(paint, p);
     }
     Row(t.name, best * 1000.0, t.goalMs, "ms");
+    std::printf("%-52s %10.3f ms spectrum, %.3f ms redraw (best of each)\n", "", compute * 1000.0, paint * 1000.0);
   }
   std::printf("%s\n", g_nMissed ? "some goals missed" : "all goals met");
   return 0;
