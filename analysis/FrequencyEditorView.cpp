@@ -162,7 +162,7 @@ void CFrequencyEditorView::UpdateScrollBar()
 {
   const QSignalBlocker block(m_pScrollBar);
   const int page = ScrollPage();
-  // Qt's maximum is the last position the page allows (Win32's limit).
+  // Qt's maximum is the last position the page allows: 2001 - page.
   m_pScrollBar->setRange(0, std::max(ScrollLimit(), 0));
   m_pScrollBar->setPageStep(page);
   m_pScrollBar->setValue(ScrollPosition());
