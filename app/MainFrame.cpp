@@ -89,6 +89,7 @@ CMainFrame::CMainFrame()
     ui->SetCheck(CTimeRulerBar::FormatForCommand(ui->m_nID) == m_nChildTimeFormat ? 1 : 0);
   });
   CTimeRulerBar::SetTimeFormatHost(this);
+  MapEditCommands();
 }
 
 void CMainFrame::OnTimeFormatCommand(unsigned commandId)

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/QtClipboard.h"
 #include "app/MDIClientWnd.h"
 #include "document/TimeRulerBar.h"
 #include "framework/MDIFrameWnd.h"
@@ -101,6 +102,14 @@ public:
   // Opens each file dropped on the window as a document.
   void OnDropFiles(const std::vector<std::string>& files);
 
+  // --- Editing (MainFrameEdit.cpp) ---------------------------------------------------
+  // A new document "paste.wav" holding the sample clipboard.
+  void OnPasteInNewFile();
+  // A new document "paste from clipboard.wav" from the system clipboard's
+  // wave data; nothing without any, "Unable to read the audio on the
+  // clipboard" and no document when it cannot be read.
+  void OnPasteFromClipboardAsNew();
+
   // --- Options, skins and the update check (MainFrameOptions.cpp) -----------
   // SaveSettings after a user's action: "Unable to save file" when the
   // file could not be written (memory keeps the values).
@@ -144,6 +153,10 @@ protected:
   void dropEvent(QDropEvent* event) override;
 
 private:
+  // The editing commands and the system clipboard (installed here).
+  void MapEditCommands();
+  void UninstallClipboard();
+  std::unique_ptr<CQtClipboard> m_pQtClipboard;
   void PreCreateWindow();
   int OnCreate();
   bool CreateToolBar(QToolBar*& bar, unsigned id);

@@ -122,6 +122,7 @@ void CMainFrame::StopFrameThreads()
 CMainFrame::~CMainFrame()
 {
   CTimeRulerBar::SetTimeFormatHost(nullptr);
+  UninstallClipboard();
   SaveSettings();
   StopFrameThreads();
   DeleteVstHost();

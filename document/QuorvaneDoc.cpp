@@ -79,6 +79,7 @@ CQuorvaneDoc::CQuorvaneDoc()
   MapNavigateCommands();
   MapMarkerCommands();
   MapCommand(ID_SYNTHESIS_SIMPLE, [this] { OnSynthesis(); });
+  MapEditCommands();
 }
 
 CQuorvaneDoc::~CQuorvaneDoc()
@@ -250,8 +251,12 @@ void CQuorvaneDoc::OnEditUndo()
     undone = m_UndoManager.Undo();
     restored = m_UndoManager.GetLastError() != CUndoManager::kRestoreFailed;
   }
-  if (undone)
+  // The peaks are rebuilt once the render routine can run again.
+  if (undone) {
+    m_SampleEditor.UpdatePeakCache();
+    m_SampleEditor.UpdateDisplayPeaks();
     AddHistory(QStringLiteral("Undo"));
+  }
   UpdateFrameInfo(kInfoAfterLoad);
   RedrawAllViews();
   if (undone && !restored)

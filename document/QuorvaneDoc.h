@@ -161,6 +161,29 @@ public:
   // the "Synthesis" profile section, then the waveform written into the
   // sound (undo kind 6: it may change the length).
   void OnSynthesis();
+  // --- Clipboard and range edits (QuorvaneDocEdit.cpp) ----------------------------------
+  // On the selection (S, E, either order, both included) and the cursor;
+  // the sample clipboard is the main frame's. After Paste and Paste and
+  // mix the selection is the pasted frames.
+  void OnEditCopy();
+  void OnEditCut();
+  void OnEditPaste();
+  void OnPasteAndMix();
+  void OnTrimCrop();
+  void OnEditDelete();
+  void OnInsertSilenceStart();
+  void OnInsertSilenceEnd();
+  void OnInsertSilenceCustom();
+  // frames of silence before frame position (position may equal the frame
+  // count); false, leaving no trace, when nothing was inserted.
+  bool InsertSilence(int64_t position, int64_t frames);
+  // SaveUndo with an explicit frame range (CUndoManager::PushUndo).
+  bool SaveUndo(int kind, int rangeStart, int rangeLength);
+  // The main frame's sample clipboard, or null without a main frame.
+  CWave* GetClipboardWave() const;
+  // The bytes the system says it can still give (MemAvailable); a test
+  // may put a function of its own here. -1: unknown, no limit.
+  static int64_t (*s_pfnAvailableMemory)();
 
   // --- Undo and History --------------------------------------------------------------
   void OnEditUndo();
@@ -236,6 +259,16 @@ private:
   // The command maps of the navigation and marker files.
   void MapNavigateCommands();
   void MapMarkerCommands();
+  void MapEditCommands();
+  // Copy's two steps; false when nothing was copied.
+  bool CopySelection();
+  // False, after "Not enough memory", when growing by frames would pass
+  // the memory available or the frame limit.
+  bool HasMemoryFor(int64_t frames);
+  // Selection, cursor and play cursor at frame - 1, at least 0.
+  void CollapseSelectionBefore(int64_t frame);
+  // Peaks, panes, views, History label and modified flag after an edit.
+  void AfterLengthChange(unsigned info, const char* label);
 
   std::recursive_mutex m_csOwnLock;
   CTransportHost* m_pTransportHost = nullptr;
