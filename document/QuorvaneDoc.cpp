@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "analysis/FrequencyEditorFrm.h"
 #include "document/ChildFrame.h"
 #include "document/HistoryDlg.h"
 #include "document/QuorvaneView.h"
@@ -67,6 +68,9 @@ CQuorvaneDoc::CQuorvaneDoc()
   MapCommand(ID_FILE_SAVE_SELECTION, [this] { OnSaveSelectionAs(); });
   MapCommand(ID_EXPORT_REGIONS, [this] { OnExportRegions(); });
   MapCommand(ID_EXPORT_TEXT, [this] { OnExportText(); });
+  // Tools > Spectrum analysis: a top-level window on the main frame's
+  // active-document slot, not tied to this document.
+  MapCommand(ID_TOOLS_SPECTRUM, [this] { CFrequencyEditorFrm::Open(m_pMainFrame); });
   MapCommand(ID_EXPORT_RAW, [this] { OnExportRawBinary(); });
   MapCommand(ID_EXPORT_MP3, [this] { OnExportMp3(); });
   MapCommand(ID_EDIT_UNDO, [this] { OnEditUndo(); });
