@@ -75,6 +75,7 @@ CQuorvaneDoc::CQuorvaneDoc()
   MapNavigateCommands();
   MapMarkerCommands();
   MapCommand(ID_SYNTHESIS_SIMPLE, [this] { OnSynthesis(); });
+  MapAnalysisCommands();
 }
 
 CQuorvaneDoc::~CQuorvaneDoc()
@@ -91,6 +92,7 @@ CQuorvaneDoc::~CQuorvaneDoc()
     }
   }
   m_pHistoryDlg.reset();
+  CloseAnalysisWindows();
 }
 
 std::recursive_mutex& CQuorvaneDoc::GetSampleLock()
