@@ -169,6 +169,10 @@ void C3DFrequencyEditorWnd::DrawScene()
   glVertex3f(1.0f, 0.0f, 1.0f);
   glEnd();
   if (m_Mesh.vertices.empty()) return;  // axes only without heights
+  if (m_bImmediate) {
+    DrawImmediate();
+    return;
+  }
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_COLOR_ARRAY);
   glVertexPointer(3, GL_FLOAT, 0, m_Mesh.vertices.data());
@@ -176,6 +180,21 @@ void C3DFrequencyEditorWnd::DrawScene()
   glDrawArrays(GL_TRIANGLES, 0, m_Mesh.GetVertexCount());
   glDisableClientState(GL_COLOR_ARRAY);
   glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+void C3DFrequencyEditorWnd::DrawImmediate()
+{
+  // One four-vertex strip per cell, from the arrays' triangles (0 1 2)
+  // and (2 1 3): corners 0, 1, 2 and 5.
+  const std::vector<float>& v = m_Mesh.vertices;
+  const std::vector<float>& c = m_Mesh.colours;
+  for (size_t cell = 0; cell * 18 < v.size(); ++cell) {
+    const float* p = v.data() + cell * 18;
+    glColor3f(c[cell * 18], c[cell * 18 + 1], c[cell * 18 + 2]);
+    glBegin(GL_TRIANGLE_STRIP);
+    for (int corner : {0, 1, 2, 5}) glVertex3f(p[corner * 3], p[corner * 3 + 1], p[corner * 3 + 2]);
+    glEnd();
+  }
 }
 
 void C3DFrequencyEditorWnd::mousePressEvent(QMouseEvent* event)

@@ -36,6 +36,13 @@ public:
   void OnConfiguration();
   C3DSpectrum& GetEngine() { return m_Engine; }
   const Spectrum3DMesh& GetMesh() const { return m_Mesh; }
+  // Draws each strip with glBegin/glEnd instead of the arrays: the same
+  // picture, much slower; kept to check the arrays against.
+  void SetImmediateMode(bool on)
+  {
+    m_bImmediate = on;
+    update();
+  }
 
 signals:
   void distanceChanged(float distance);
@@ -51,6 +58,8 @@ protected:
 
 private:
   void DrawScene();
+  void DrawImmediate();
+  bool m_bImmediate = false;
   C3DSpectrum m_Engine;
   Spectrum3DMesh m_Mesh;
 };

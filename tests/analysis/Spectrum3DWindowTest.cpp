@@ -72,6 +72,17 @@ TEST(Spectrum3DWindow, DrawsTheSurfaceInColourAndGrey)
   EXPECT_GT(c.green, 100);
   EXPECT_GT(c.other, 1000);
 
+  // The arrays draw exactly the pixels strip-by-strip drawing does.
+  view->SetImmediateMode(true);
+  const QImage immediate = view->grabFramebuffer();
+  view->SetImmediateMode(false);
+  ASSERT_EQ(immediate.size(), colour.size());
+  int differing = 0;
+  for (int y = 0; y < colour.height(); ++y)
+    for (int x = 0; x < colour.width(); ++x)
+      if (colour.pixel(x, y) != immediate.pixel(x, y)) ++differing;
+  EXPECT_EQ(differing, 0);
+
   EXPECT_TRUE(frame->ExecuteCommand(ID_3D_BLACK_WHITE));
   const QImage grey = view->grabFramebuffer();
   const Counts g = CountColours(grey);
