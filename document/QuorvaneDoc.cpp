@@ -80,6 +80,7 @@ CQuorvaneDoc::CQuorvaneDoc()
   MapMarkerCommands();
   MapCommand(ID_SYNTHESIS_SIMPLE, [this] { OnSynthesis(); });
   MapEditCommands();
+  MapAnalysisCommands();
 }
 
 CQuorvaneDoc::~CQuorvaneDoc()
@@ -96,6 +97,7 @@ CQuorvaneDoc::~CQuorvaneDoc()
     }
   }
   m_pHistoryDlg.reset();
+  CloseAnalysisWindows();
 }
 
 std::recursive_mutex& CQuorvaneDoc::GetSampleLock()

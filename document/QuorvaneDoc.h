@@ -153,6 +153,15 @@ public:
   static bool HasExtensionToken(const std::string& lowerPath, const char* token);
   void OnReloadFromFile();
 
+  // --- Analysis (QuorvaneDocAnalysis.cpp) ------------------------------------
+  void MapAnalysisCommands();
+  void OnStatistics();
+  void OnProperties();
+  void On3DSpectrumAnalysis();
+  void OnSonogram();
+  // The sonogram and 3D windows keep a pointer to m_Wave: they go first.
+  void CloseAnalysisWindows();
+
   // --- Saving and exporting (QuorvaneDocSave.cpp) ----------------------------------
   // In place for a WAV document, else SaveAs. False when nothing was written
   // (failure or a cancelled dialog).
