@@ -31,6 +31,8 @@
 class CDialogBar;
 class CHelpBar;
 class CVstHost;
+class CVSTRack;
+class CVstBar;
 class QTimer;
 class QStatusBar;
 class QToolBar;
@@ -137,6 +139,19 @@ public:
   CVstHost* m_pVstHost = nullptr;
   static constexpr int kVstIdleMs = 50;
 
+  // --- VST rack and commands (MainFrameVst.cpp) ------------------------------
+  // The rack exists from construction (the render routine and the offline
+  // apply ask its chain); its window is built on the first "VST Rack".
+  CVSTRack* GetVstRack() const { return m_pVstRack.get(); }
+  CVstBar* GetVstBar() const { return m_wndVstBar; }
+  void OnVstRack();
+  // The bar's "Processing" box; the menu entry also sets the box.
+  void OnVstProcessing();
+  void OnToolsVstProcessing();
+  // The rack's chain on the active document's selection (or whole file)
+  // as one undo step.
+  void OnApplyVst();
+
 protected:
   bool OnClose() override;
   QMenu* createPopupMenu() override { return nullptr; }
@@ -154,6 +169,9 @@ private:
   void CreateVstHost();
   void DeleteVstHost();
   void MapOptionCommands();
+  void MapVstCommands();
+  void CreateVstBar();
+  void DeleteVstRack();
 
   CMDIClientWnd m_wndMDIClient;
   QStatusBar* m_wndStatusBar = nullptr;
@@ -162,6 +180,8 @@ private:
   std::array<QToolBar*, kToolBarCount> m_wndToolBar{};
   int m_nStartShowCommand = 1;
   QTimer* m_pVstIdleTimer = nullptr;
+  std::unique_ptr<CVSTRack> m_pVstRack;
+  CVstBar* m_wndVstBar = nullptr;
   struct CFrameThread {
     std::shared_ptr<std::atomic<bool>> pDone;
     std::jthread thread;

@@ -9,6 +9,7 @@
 #include "app/ProgramFiles.h"
 #include "app/QuorvaneApp.h"
 #include "app/WindowPlacement.h"
+#include "vst/VstRackDlg.h"
 #include "framework/DocTemplate.h"
 #include "framework/Document.h"
 #include "framework/MDIChildWnd.h"
@@ -124,6 +125,8 @@ CMainFrame::~CMainFrame()
   CTimeRulerBar::SetTimeFormatHost(nullptr);
   SaveSettings();
   StopFrameThreads();
+  // Editors close (effEditClose) before their windows and the plug-ins go.
+  DeleteVstRack();
   DeleteVstHost();
   m_pClipboardWave.reset();
   DeleteTempFiles();

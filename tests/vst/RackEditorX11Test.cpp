@@ -1,0 +1,102 @@
+// Editors opened from the rack on a real X server: the fixture's window is
+// a child of the editor dialog's native client, shows its colour there,
+// gets the size it asks for, and is closed before its parent goes.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
+#include <X11/Xlib.h>
+
+#include "framework/MessageBox.h"
+#include "tests/support/ByteFile.h"
+#include "tests/vst/VstFixtures.h"
+#include "vst/VstEditorDlg.h"
+#include "vst/VstHost.h"
+#include "vst/VstRackDlg.h"
+
+using vsttest::FixtureApi;
+using vsttest::FixturePath;
+using vsttest::MakeHost;
+
+namespace {
+
+// The children of an X window.
+std::vector<Window> ChildrenOf(Window window)
+{
+  std::vector<Window> found;
+  Display* display = XOpenDisplay(nullptr);
+  if (!display)
+    return found;
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(display, window, &root, &parent, &children, &count)) {
+    found.assign(children, children + count);
+    XFree(children);
+  }
+  XCloseDisplay(display);
+  return found;
+}
+
+} // namespace
+
+TEST(RackEditorX11, TheEditorLivesInTheNativeClientAndClosesFirst)
+{
+  ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+  ASSERT_TRUE(CVstEditorDlg::CanHostEditors());
+  std::vector<std::string> boxes;
+  SetMessageBoxHook([&](const CMessageBoxRequest& box) {
+    boxes.push_back(box.strText.toStdString());
+    return IDOK;
+  });
+  test::TempDir dir;
+  auto host = MakeHost();
+  FixtureApi api("VstX11");
+  int instance = -1;
+  {
+    CVSTRack rack;
+    rack.m_strListPath = dir.File("quorvane.vst");
+    rack.SetHost(host.get());
+    ASSERT_TRUE(rack.Create());
+    const int slot = rack.GetModel()->LoadPluginToChain(FixturePath("VstX11"), 0);
+    ASSERT_GE(slot, 0);
+    instance = api.InstanceNumber(host->GetEffect(slot)->GetAEffect());
+    auto* editor = dynamic_cast<CVstEditorDlg*>(rack.GetModel()->GetEditor(slot));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->windowTitle().toStdString(), FixturePath("VstX11"));
+    // Opened before the window shows, sized right - left by bottom - top.
+    EXPECT_TRUE(editor->isHidden());
+    EXPECT_EQ(editor->Client()->size(), QSize(240, 120));
+
+    rack.SelectPosition(0);
+    rack.OnView();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+    const Window client = static_cast<Window>(editor->Client()->winId());
+    EXPECT_EQ(ChildrenOf(client).size(), 1u);
+
+    QTest::qWait(200);
+    const QImage shot = editor->Client()->screen()->grabWindow(client).toImage();
+    ASSERT_FALSE(shot.isNull());
+    shot.save(QStringLiteral("rack-editor-x11.png"));
+    EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() / 2).rgb() & 0xFFFFFF, 0x336699u);
+
+    // A size request from the plug-in, posted to the UI thread.
+    EXPECT_EQ(api.CallHost(host->GetEffect(slot)->GetAEffect(), audioMasterSizeWindow, 300, 150), 1);
+    QTRY_COMPARE(editor->Client()->size(), QSize(300, 150));
+
+    // The close box only hides it.
+    editor->close();
+    EXPECT_TRUE(editor->isHidden());
+    EXPECT_NE(rack.GetModel()->GetEditor(slot), nullptr);
+  }
+  // The rack went with its editor open: the editor was closed first and
+  // the process is still here to say so.
+  const std::vector<int> sent = api.OpcodesOf(instance);
+  EXPECT_NE(std::find(sent.begin(), sent.end(), effEditClose), sent.end());
+  EXPECT_TRUE(boxes.empty());
+  SetMessageBoxHook(nullptr);
+}
