@@ -301,7 +301,8 @@ void CMainFrame::DockBarsDefault()
   top |= row(Qt::TopToolBarArea,
              {GetToolBar(IDR_TOOLBAR_PLAYER), GetToolBar(IDR_TOOLBAR_TOOLS), GetToolBar(IDR_TOOLBAR_PROCESS)},
              top);
-  row(Qt::BottomToolBarArea, {GetToolBar(IDR_TOOLBAR_ZOOM), GetToolBar(IDD_VST_BAR), m_wndHelpBar}, false);
+  const bool bottom = row(Qt::BottomToolBarArea, {GetToolBar(IDR_TOOLBAR_ZOOM), m_wndHelpBar}, false);
+  row(Qt::BottomToolBarArea, {GetToolBar(IDD_VST_BAR)}, bottom);
 }
 
 void CMainFrame::SaveBarState() const
