@@ -125,14 +125,14 @@ TEST(ChainApply, PositionsRunInOrderAndPassOnWhatTheyDoNotWrite)
   auto host = MakeHost();
   host->SetBlockSize(4096);
   CVstRackChain rack;
-  LoadGain(*host, rack, 0, 0.25f); // x 0.5
+  LoadGain(*host, rack, 1, 0.25f); // x 0.5
   {
-    // A mono plug-in: the right channel keeps what the first one made.
+    // A mono plug-in first: the right channel passes it as it came in.
     ScopedEnv counts("QV_FIXTURE_COUNTS", "1 1 3 2");
     const int mono = host->LoadPlugin(FixturePath("VstCounts"));
     ASSERT_GE(mono, 0);
     host->SetParameter(mono, 0, 1.5f); // x 3
-    rack.SetChainSlot(1, mono);
+    rack.SetChainSlot(0, mono);
   }
   {
     // One that does not process hands its input on, not silence.
