@@ -52,6 +52,11 @@ void CVstChainStep::Run(const CVstRackChain& rack, CVstHost& host, float* interl
   host.SetTransportPlaying(playing);
   if (m_nChannels <= 0 || !interleaved)
     return;
+  // An empty (or wholly muted) chain leaves the block as it is.
+  if (!rack.CheckChain()) {
+    host.SetTime(samplePos);
+    return;
+  }
   const int c = m_nChannels;
   for (int done = 0; done < frames;) {
     const int n = std::min(frames - done, m_nMaxFrames);

@@ -11,6 +11,10 @@
 #include <QScreen>
 #include <QTest>
 #include <X11/Xlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <set>
 
 #include "framework/MessageBox.h"
 #include "tests/support/ByteFile.h"
@@ -98,5 +102,52 @@ TEST(RackEditorX11, TheEditorLivesInTheNativeClientAndClosesFirst)
   const std::vector<int> sent = api.OpcodesOf(instance);
   EXPECT_NE(std::find(sent.begin(), sent.end(), effEditClose), sent.end());
   EXPECT_TRUE(boxes.empty());
+  SetMessageBoxHook(nullptr);
+}
+
+TEST(RackEditorX11, DebianEditorsOpenFromTheRackAndDraw)
+{
+  const std::string paths[] = {"/usr/lib/vst/3BandEQ-vst.so", "/usr/lib/lxvst/DragonflyHallReverb-vst.so"};
+  SetMessageBoxHook([](const CMessageBoxRequest&) { return IDOK; });
+  test::TempDir dir;
+  auto host = MakeHost();
+  CVSTRack rack;
+  rack.m_strListPath = dir.File("quorvane.vst");
+  rack.SetHost(host.get());
+  ASSERT_TRUE(rack.Create());
+  int position = 0;
+  for (const std::string& path : paths) {
+    if (access(path.c_str(), R_OK) != 0) {
+      std::printf("not installed: %s\n", path.c_str());
+      continue;
+    }
+    const int slot = rack.GetModel()->LoadPluginToChain(path, position);
+    ASSERT_GE(slot, 0) << path;
+    auto* editor = dynamic_cast<CVstEditorDlg*>(rack.GetModel()->GetEditor(slot));
+    ASSERT_NE(editor, nullptr) << path;
+    ERect* rect = nullptr;
+    ASSERT_TRUE(host->EditGetRect(slot, &rect) && rect) << path;
+    EXPECT_EQ(editor->Client()->size(), QSize(rect->right - rect->left, rect->bottom - rect->top)) << path;
+    rack.SelectPosition(position);
+    rack.OnView();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor)) << path;
+    const Window client = static_cast<Window>(editor->Client()->winId());
+    EXPECT_GE(ChildrenOf(client).size(), 1u) << path;
+    // A few idle ticks so the editor paints.
+    for (int i = 0; i < 20; ++i) {
+      host->IdleTick();
+      QTest::qWait(25);
+    }
+    const QImage shot = editor->Client()->screen()->grabWindow(client).toImage();
+    ASSERT_FALSE(shot.isNull()) << path;
+    const std::string name = path.substr(path.find_last_of('/') + 1) + ".png";
+    shot.save(QString::fromStdString(name));
+    std::set<QRgb> colours;
+    for (int y = 0; y < shot.height(); y += 7)
+      for (int x = 0; x < shot.width(); x += 7)
+        colours.insert(shot.pixel(x, y));
+    EXPECT_GT(colours.size(), 4u) << path << ": the editor drew nothing";
+    ++position;
+  }
   SetMessageBoxHook(nullptr);
 }
