@@ -49,6 +49,9 @@ void CMainFrame::CreateVstBar()
 
 void CMainFrame::DeleteVstRack()
 {
+  // No idle call may reach an editor while it closes.
+  if (m_pVstIdleTimer)
+    m_pVstIdleTimer->stop();
   m_pVstRack.reset();
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
@@ -16,7 +18,10 @@
 #include <cstdio>
 #include <set>
 
+#include "app/MainFrame.h"
 #include "framework/MessageBox.h"
+#include "res/CommandIds.h"
+#include "tests/app/support/AppHarness.h"
 #include "tests/support/ByteFile.h"
 #include "tests/vst/VstFixtures.h"
 #include "vst/VstEditorDlg.h"
@@ -150,4 +155,30 @@ TEST(RackEditorX11, DebianEditorsOpenFromTheRackAndDraw)
     ++position;
   }
   SetMessageBoxHook(nullptr);
+}
+
+TEST(RackEditorX11, ClosingTheMainFrameWithAnEditorOpenEndsCleanly)
+{
+  test::CAppHarness app;
+  ASSERT_TRUE(app.Start());
+  ASSERT_TRUE(app.Trigger(ID_VST_RACK));
+  CVSTRack* rack = app.Frame()->GetVstRack();
+  ASSERT_TRUE(rack && rack->IsCreated());
+  FixtureApi api("VstX11");
+  const int slot = rack->GetModel()->LoadPluginToChain(FixturePath("VstX11"), 0);
+  ASSERT_GE(slot, 0);
+  const int instance = api.InstanceNumber(app.Frame()->m_pVstHost->GetEffect(slot)->GetAEffect());
+  rack->SelectPosition(0);
+  rack->OnView();
+  auto* editor = dynamic_cast<CVstEditorDlg*>(rack->GetModel()->GetEditor(slot));
+  ASSERT_TRUE(editor && QTest::qWaitForWindowExposed(editor));
+  ASSERT_TRUE(app.Close());
+  // The editor was closed, then the plug-in: an X error from a window
+  // destroyed under it would have ended this process.
+  const std::vector<int> sent = api.OpcodesOf(instance);
+  const auto close = std::find(sent.begin(), sent.end(), effEditClose);
+  const auto gone = std::find(sent.begin(), sent.end(), effClose);
+  ASSERT_NE(close, sent.end());
+  ASSERT_NE(gone, sent.end());
+  EXPECT_LT(close - sent.begin(), gone - sent.begin());
 }
