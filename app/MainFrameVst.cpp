@@ -3,6 +3,7 @@
 // rack's chain to the active document with one undo record.
 
 #include <QCheckBox>
+#include <QTimer>
 
 #include "app/MainFrame.h"
 #include "document/ProgressDlg.h"
