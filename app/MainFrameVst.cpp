@@ -107,9 +107,9 @@ void CMainFrame::OnApplyVst()
   }
   // The output is stopped around the apply once the output manager is
   // part of the frame; until then nothing plays through the chain here.
-  const vstapply::Range range = vstapply::SelectionRange(document->m_SampleEditor.m_nSelStart.load(),
-                                                         document->m_SampleEditor.m_nSelStop.load(),
-                                                         wave.GetFrameCount());
+  const vstapply::Range range =
+      vstapply::SelectionRange(document->m_SampleEditor.m_nSelStart.load(),
+                               document->m_SampleEditor.m_nSelStop.load(), wave.GetFrameCount());
   if (range.length <= 0)
     return;
   document->SaveUndo(range.whole ? CUndoManager::kWholeData : CUndoManager::kSelectionData);

@@ -116,19 +116,21 @@ int main(int argc, char** argv)
 
   std::vector<float> left(kFrames), right(kFrames);
   float* planar[2] = {left.data(), right.data()};
-  const auto [direct, chain] = MedianPair([&] {
-    for (int b = 0; b < kBlocks; ++b) {
-      for (int k = 0; k < kFrames; ++k) {
-        left[static_cast<size_t>(k)] = block[static_cast<size_t>(2 * k)];
-        right[static_cast<size_t>(k)] = block[static_cast<size_t>(2 * k + 1)];
-      }
-      for (AEffect* effect : effects)
-        Direct(effect, planar, kFrames);
-    }
-  }, [&] {
-    for (int b = 0; b < kBlocks; ++b)
-      step.Run(rack, host, block.data(), kFrames, b * kFrames, true);
-  });
+  const auto [direct, chain] = MedianPair(
+      [&] {
+        for (int b = 0; b < kBlocks; ++b) {
+          for (int k = 0; k < kFrames; ++k) {
+            left[static_cast<size_t>(k)] = block[static_cast<size_t>(2 * k)];
+            right[static_cast<size_t>(k)] = block[static_cast<size_t>(2 * k + 1)];
+          }
+          for (AEffect* effect : effects)
+            Direct(effect, planar, kFrames);
+        }
+      },
+      [&] {
+        for (int b = 0; b < kBlocks; ++b)
+          step.Run(rack, host, block.data(), kFrames, b * kFrames, true);
+      });
   std::printf("%zu plug-ins direct:     %8.3f us a block\n", effects.size(), direct / kBlocks * 1e6);
   std::printf("render step:            %8.3f us a block, %+.2f %% (goal < 2 %%)\n", chain / kBlocks * 1e6,
               (chain / direct - 1.0) * 100.0);

@@ -52,8 +52,8 @@ bool CVstChainApply::Allocate(int channels)
   return true;
 }
 
-int CVstChainApply::Run(CWave& wave, int64_t first, int64_t length, const CVstRackChain& rack,
-                        CVstHost& host, const ProgressCallback& progress)
+int CVstChainApply::Run(CWave& wave, int64_t first, int64_t length, const CVstRackChain& rack, CVstHost& host,
+                        const ProgressCallback& progress)
 {
   const int c = wave.GetChannelCount();
   if (c != m_nChannels || c <= 0)

@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QVBoxLayout>
-
 #include <cstdint>
 
 CVstEditorDlg::CVstEditorDlg(QWidget* parent) : QDialog(parent), m_pClient(new QWidget(this))

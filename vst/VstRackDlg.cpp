@@ -90,7 +90,9 @@ bool CVSTRack::Create()
   if (!m_pHost)
     return false;
   CVstRackModel::Ui ui;
-  ui.message = [this](const std::string& text) { AfxMessageBox(QString::fromStdString(text), MB_OK, QString(), this); };
+  ui.message = [this](const std::string& text) {
+    AfxMessageBox(QString::fromStdString(text), MB_OK, QString(), this);
+  };
   ui.ask = [this](const std::string& question) {
     const bool reset = question == vstrack::kResetQuestion;
     const int answer = AfxMessageBox(QString::fromStdString(question),
@@ -491,12 +493,15 @@ void CVSTRack::OnSaveFxb()
 void CVSTRack::OnLoadChain()
 {
   const std::string filter = std::string(vstrack::kChainFilter) + "|*.sor|All Files (*.*)|*.*";
-  const std::string path = AskOpenFile("Load chain", filter.c_str(), m_strChainFolder, vstrack::kChainExtension);
+  const std::string path =
+      AskOpenFile("Load chain", filter.c_str(), m_strChainFolder, vstrack::kChainExtension);
   if (path.empty())
     return;
-  const auto approve = MakeChainApprover(m_strListPath, m_strPluginFolder, [this](const std::string& question) {
-    return AfxMessageBox(QString::fromStdString(question), MB_YESNO | MB_ICONQUESTION, QString(), this) == IDYES;
-  });
+  const auto approve =
+      MakeChainApprover(m_strListPath, m_strPluginFolder, [this](const std::string& question) {
+        return AfxMessageBox(QString::fromStdString(question), MB_YESNO | MB_ICONQUESTION, QString(), this) ==
+               IDYES;
+      });
   m_pModel->LoadChain(path, approve);
   UpdateChainRows();
   RefreshLists();
@@ -505,7 +510,8 @@ void CVSTRack::OnLoadChain()
 void CVSTRack::OnSaveChain()
 {
   const std::string filter = std::string(vstrack::kChainFilter) + "|*.sor|All Files (*.*)|*.*";
-  const std::string path = AskSaveFile("Save chain", filter.c_str(), m_strChainFolder, vstrack::kChainExtension);
+  const std::string path =
+      AskSaveFile("Save chain", filter.c_str(), m_strChainFolder, vstrack::kChainExtension);
   if (!path.empty())
     m_pModel->SaveChain(path);
 }
@@ -549,10 +555,12 @@ void CVSTRack::OnScan()
   options = {dialog.m_bSubdir, dialog.m_bVSTi, dialog.m_bAdd};
   WriteScanOptions(profile, options);
   const std::string folder = PluginDialogFolder(m_strPluginFolder);
-  const bool started = m_Scan.Start(options, folder, m_strListPath, [this](int count, const std::string& text) {
-    const QString shown = QString::fromStdString(text);
-    QMetaObject::invokeMethod(this, [this, count, shown] { OnScanFinished(count, shown); }, Qt::QueuedConnection);
-  });
+  const bool started =
+      m_Scan.Start(options, folder, m_strListPath, [this](int count, const std::string& text) {
+        const QString shown = QString::fromStdString(text);
+        QMetaObject::invokeMethod(
+            this, [this, count, shown] { OnScanFinished(count, shown); }, Qt::QueuedConnection);
+      });
   if (started)
     m_pScanTimer->start();
   UpdateScanButtons();

@@ -80,7 +80,7 @@ TEST(ChainApply, SelectionRangeIncludesItsLastFrame)
     bool whole;
   };
   const Case cases[] = {
-      {10, 10, 100, 0, 100, true}, {10, 20, 100, 10, 11, false}, {20, 10, 100, 10, 11, false},
+      {10, 10, 100, 0, 100, true},   {10, 20, 100, 10, 11, false}, {20, 10, 100, 10, 11, false},
       {90, 150, 100, 90, 10, false}, {0, 99, 100, 0, 100, false},
   };
   for (const Case& c : cases) {

@@ -2,9 +2,9 @@
 // a child of the editor dialog's native client, shows its colour there,
 // gets the size it asks for, and is closed before its parent goes.
 
+#include <X11/Xlib.h>
 #include <gtest/gtest.h>
-
-#include <algorithm>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -12,9 +12,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
-#include <X11/Xlib.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstdio>
 #include <set>
 

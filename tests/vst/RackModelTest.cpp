@@ -32,7 +32,8 @@ struct Journal {
 
 class FakeEditor : public IVstEditorWindow {
 public:
-  FakeEditor(Journal& journal, int slot, const CVstHost& host) : m_Journal(journal), m_nSlot(slot), m_Host(host)
+  FakeEditor(Journal& journal, int slot, const CVstHost& host)
+      : m_Journal(journal), m_nSlot(slot), m_Host(host)
   {
   }
   ~FakeEditor() override
@@ -72,18 +73,17 @@ private:
 
 struct Rack {
   explicit Rack(Journal& j)
-      : host(MakeHost()),
-        model(chain, *host,
-              {[&j](const std::string& text) { j.messages.push_back(text); },
-               [&j](const std::string& question) {
-                 j.questions.push_back(question);
-                 return j.answer;
-               },
-               [&j, this](int slot) -> std::unique_ptr<IVstEditorWindow> {
-                 if (!j.makeWindows)
-                   return nullptr;
-                 return std::make_unique<FakeEditor>(j, slot, *host);
-               }})
+      : host(MakeHost()), model(chain, *host,
+                                {[&j](const std::string& text) { j.messages.push_back(text); },
+                                 [&j](const std::string& question) {
+                                   j.questions.push_back(question);
+                                   return j.answer;
+                                 },
+                                 [&j, this](int slot) -> std::unique_ptr<IVstEditorWindow> {
+                                   if (!j.makeWindows)
+                                     return nullptr;
+                                   return std::make_unique<FakeEditor>(j, slot, *host);
+                                 }})
   {
   }
   FakeEditor* Editor(int slot) { return static_cast<FakeEditor*>(model.GetEditor(slot)); }
@@ -307,8 +307,8 @@ TEST(RackModel, MovesFollowTheSelectionAndDragsSwapRows)
   EXPECT_TRUE(rack.model.DropChainRow(255, 10));
   EXPECT_EQ(rack.chain.GetChainSlot(10), slot);
   EXPECT_EQ(rack.chain.GetChainSlot(255), -1);
-  EXPECT_FALSE(rack.model.DropChainRow(10, -1));  // over no row
-  EXPECT_FALSE(rack.model.DropChainRow(11, 10));  // an empty row does not drag
+  EXPECT_FALSE(rack.model.DropChainRow(10, -1)); // over no row
+  EXPECT_FALSE(rack.model.DropChainRow(11, 10)); // an empty row does not drag
   EXPECT_EQ(rack.chain.GetChainSlot(10), slot);
 }
 
@@ -366,7 +366,7 @@ TEST(RackModel, PresetAndBankButtonsReportTheirFailures)
   EXPECT_FALSE(rack.model.SaveFxb(dir.File("a.fxb")));
   EXPECT_FALSE(rack.model.LoadFxp(dir.File("a.fxp")));
   EXPECT_EQ(j.messages, (std::vector<std::string>{"Unable to save fxp file", "Unable to save fxb file",
-                                                   "Unable to open file"}));
+                                                  "Unable to open file"}));
   j.messages.clear();
 
   const int slot = rack.model.LoadPluginToChain(kGain, 0);

@@ -2,8 +2,6 @@
 // rows and controls, the buttons through to the chain, the slider, the
 // messages, and drags from the plug-in list and within the chain.
 
-#include "vst/VstRackDlg.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -20,6 +18,7 @@
 #include "vst/VstEditorDlg.h"
 #include "vst/VstHost.h"
 #include "vst/VstListFile.h"
+#include "vst/VstRackDlg.h"
 
 using vsttest::FixturePath;
 using vsttest::MakeHost;
@@ -81,10 +80,7 @@ protected:
     QMouseEvent release(QEvent::MouseButtonRelease, local1, g1, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(from, &release);
   }
-  QPoint RowCentre(int position)
-  {
-    return Chain()->visualItemRect(Chain()->topLevelItem(position)).center();
-  }
+  QPoint RowCentre(int position) { return Chain()->visualItemRect(Chain()->topLevelItem(position)).center(); }
 
   test::TempDir dir;
   std::unique_ptr<CVstHost, void (*)(CVstHost*)> host = MakeHost();
