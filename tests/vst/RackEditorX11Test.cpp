@@ -2,7 +2,6 @@
 // a child of the editor dialog's native client, shows its colour there,
 // gets the size it asks for, and is closed before its parent goes.
 
-#include <X11/Xlib.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -25,6 +24,11 @@
 #include "vst/VstEditorDlg.h"
 #include "vst/VstHost.h"
 #include "vst/VstRackDlg.h"
+
+// Last: Xlib's macros (None, Bool, Status) must not reach the headers above.
+// clang-format off
+#include <X11/Xlib.h>
+// clang-format on
 
 using vsttest::FixtureApi;
 using vsttest::FixturePath;
