@@ -22,3 +22,26 @@ test:
 	  -DQUORVANE_SANITIZE=ON -DQUORVANE_UNIT_ONLY=ON
 	@cmake --build $(SANITIZE_BUILD) --target unit-tests -j $(JOBS)
 	@tools/run-tests $(SANITIZE_BUILD) -L unit
+	@$(MAKE) --no-print-directory fuzz-check
+
+# The fuzz harness (fuzz/): its own build folder, configured with clang.
+# make fuzz runs every target FUZZ_TIME seconds on every core, one after
+# another; make fuzz-check (part of make test) runs them all at once for
+# about 15 s each on their seeds.
+FUZZ_BUILD := build-fuzz
+FUZZ_TIME := 60
+
+.PHONY: fuzz fuzz-build fuzz-check
+
+fuzz-build:
+	@tools/install-deps
+	@[ -f $(FUZZ_BUILD)/build.ninja ] || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_FUZZ=ON -DQUORVANE_SANITIZE=ON -DQUORVANE_UNIT_ONLY=ON \
+	  -DQUORVANE_WERROR=OFF
+	@cmake --build $(FUZZ_BUILD) --target fuzz-targets -j $(JOBS)
+
+fuzz: fuzz-build
+	@fuzz/run --time $(FUZZ_TIME) $(FUZZ_BUILD)
+
+fuzz-check: fuzz-build
+	@fuzz/run --check $(FUZZ_BUILD)

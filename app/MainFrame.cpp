@@ -67,6 +67,8 @@ CMainFrame::CMainFrame()
 {
   // Settings path, then the settings over the constructor's defaults.
   m_strCfgPath = platform::JoinPath(platform::GetProgramFolders().strSettings, "quorvane.cfg");
+  m_pAudioOutput = std::make_unique<CAudioOutput>(&CMainFrame::RenderCallback, this);
+  m_Transport.SetOutput(m_pAudioOutput.get());
   LoadSettings();
   // The default "c:\" means no skin.
   if (m_szSkinFileName != "c:\\")
@@ -92,6 +94,7 @@ CMainFrame::CMainFrame()
     ui->SetCheck(CTimeRulerBar::FormatForCommand(ui->m_nID) == m_nChildTimeFormat ? 1 : 0);
   });
   CTimeRulerBar::SetTimeFormatHost(this);
+  MapEditCommands();
 }
 
 void CMainFrame::OnTimeFormatCommand(unsigned commandId)
@@ -114,14 +117,21 @@ void CMainFrame::SetSampleDisplay(int format)
 
 void CMainFrame::LoadSettings()
 {
+  if (m_pAudioOutput)
+    m_pAudioOutput->LoadSettings(m_strCfgPath);
   ReadSettingsFile(m_strCfgPath);
+  // The ASIO-style driver does not exist yet: the setting is kept, and
+  // playback stays on the wave-out driver.
+  if (m_pAudioOutput)
+    m_pAudioOutput->SelectDriver(m_bAsioDriver && m_pAudioOutput->GetAsioDriver());
   if (CQuorvaneApp* app = App())
     app->ResizeRecentFileList(m_nMRUCount);
 }
 
 bool CMainFrame::SaveSettings()
 {
-  return WriteSettingsFile(m_strCfgPath);
+  const bool output = !m_pAudioOutput || m_pAudioOutput->SaveSettings(m_strCfgPath);
+  return WriteSettingsFile(m_strCfgPath) && output;
 }
 
 bool CMainFrame::LoadFrame(unsigned resourceId)
@@ -207,6 +217,10 @@ int CMainFrame::OnCreate()
   });
   m_pVstIdleTimer->start();
   ApplySkinBackground();
+  // The idle thread counts as running from here, so the destructor's
+  // handshake always reaches it.
+  m_nIdleThreadState = 1;
+  m_IdleThread = std::thread([this] { IdleThreadProc(); });
   return 0;
 }
 

@@ -7,10 +7,14 @@
 // dialog bars and the workspace background, and it stores the window's
 // placement, the bar layout and the open documents at exit.
 //
-// Construction reads quorvane.cfg; LoadFrame builds the window (placement
+// Construction creates the output manager (m_pAudioOutput) and reads
+// quorvane.cfg, the output manager's keys first; LoadFrame builds the window (placement
 // from the profile, menus, bars, default docking, then the saved layout).
 // Closing asks OnClose; the destructor writes the settings, stops the
-// frame's threads and removes the program's temporary files.
+// audio output and the frame's threads and removes the program's temporary
+// files. The transport (MainFrameAudio.cpp) plays the active document
+// through the output manager; the idle thread repaints the playing
+// document while it plays and reports a lost output device.
 //
 // Thread: UI only, except the members of CMainFrameState that say otherwise.
 
@@ -23,10 +27,14 @@
 #include <thread>
 #include <vector>
 
+#include "app/QtClipboard.h"
 #include "app/MDIClientWnd.h"
 #include "document/TimeRulerBar.h"
+#include "engine/AudioOutput.h"
+#include "engine/Transport.h"
 #include "framework/MDIFrameWnd.h"
 #include "state/MainFrameHost.h"
+#include "state/TransportHost.h"
 
 class CDialogBar;
 class CHelpBar;
@@ -37,7 +45,10 @@ class QTimer;
 class QStatusBar;
 class QToolBar;
 
-class CMainFrame : public CMDIFrameWnd, public CMainFrameHost, public CTimeFormatHost {
+class CMainFrame : public CMDIFrameWnd,
+                   public CMainFrameHost,
+                   public CTimeFormatHost,
+                   public CTransportHost {
   Q_OBJECT
 
 public:
@@ -82,6 +93,31 @@ public:
   void SetStatusText(const QString& text) override;
   QString GetStatusText() const;
 
+  // --- Audio output and transport (MainFrameAudio.cpp) -------------------------------
+  // The output manager's fill callback: context is the main frame.
+  // Thread: audio.
+  static bool RenderCallback(void* context, float** channelBuffers, int* frames, int* channels);
+  void Render(float** channelBuffers, int frames, int channels);
+  int GetSourceChannel(int c, const CWave& wave) const { return m_Transport.GetSourceChannel(c, wave); }
+  CTransportHost* GetTransportHost() override { return this; }
+  // The transport operations on the active document. When the output does
+  // not open: "Unable to start audio driver out" with the device and the
+  // reason, and the transport stays stopped.
+  void Play() override;
+  void PlayFromStart() override;
+  void Stop() override;
+  void Pause() override;
+  void Rewind() override;
+  void FastForward() override;
+  bool IsPlaying() const override { return m_Transport.IsPlaying(); }
+  CTransport& GetTransport() { return m_Transport; }
+  // Thread: UI. A lost output device: the transport stops, one message
+  // names the device. True when there was one.
+  bool CheckAudioDevice();
+  // The idle thread's body; it starts at the end of window creation and
+  // ends when the destructor sets m_nIdleThreadState to 2.
+  void IdleThreadProc();
+
   // --- Bars ----------------------------------------------------------------------
   QToolBar* GetToolBar(unsigned resourceId) const;
   // The bar a View menu command shows and hides, or null when that bar
@@ -102,6 +138,14 @@ public:
 
   // Opens each file dropped on the window as a document.
   void OnDropFiles(const std::vector<std::string>& files);
+
+  // --- Editing (MainFrameEdit.cpp) ---------------------------------------------------
+  // A new document "paste.wav" holding the sample clipboard.
+  void OnPasteInNewFile();
+  // A new document "paste from clipboard.wav" from the system clipboard's
+  // wave data; nothing without any, "Unable to read the audio on the
+  // clipboard" and no document when it cannot be read.
+  void OnPasteFromClipboardAsNew();
 
   // --- Options, skins and the update check (MainFrameOptions.cpp) -----------
   // SaveSettings after a user's action: "Unable to save file" when the
@@ -159,6 +203,10 @@ protected:
   void dropEvent(QDropEvent* event) override;
 
 private:
+  // The editing commands and the system clipboard (installed here).
+  void MapEditCommands();
+  void UninstallClipboard();
+  std::unique_ptr<CQtClipboard> m_pQtClipboard;
   void PreCreateWindow();
   int OnCreate();
   bool CreateToolBar(QToolBar*& bar, unsigned id);
@@ -166,6 +214,8 @@ private:
   void OnViewBar(unsigned commandId);
   void OnUpdateViewBar(CCmdUI* pCmdUI);
   void StopFrameThreads();
+  // The message of a transport operation whose output did not open.
+  void ReportStartFailure();
   void CreateVstHost();
   void DeleteVstHost();
   void MapOptionCommands();
@@ -187,4 +237,17 @@ private:
     std::jthread thread;
   };
   std::vector<CFrameThread> m_FrameThreads;
+
+  // The transport before the output manager: the output (and its driver
+  // thread, which renders through the transport) goes first.
+  CTransport m_Transport{*this, nullptr};
+
+public:
+  std::unique_ptr<CAudioOutput> m_pAudioOutput;
+
+private:
+  // One repaint request of the idle thread waits on the UI thread at most.
+  std::thread m_IdleThread;
+  std::atomic<bool> m_bIdleRedrawPosted{false};
+  std::atomic<bool> m_bDeviceCheckPosted{false};
 };

@@ -111,6 +111,8 @@ void CMainFrame::StopFrameThreads()
   if (m_nIdleThreadState.compare_exchange_strong(running, 2))
     while (m_nIdleThreadState.load() != 0)
       pump();
+  if (m_IdleThread.joinable())
+    m_IdleThread.join();
   for (CFrameThread& entry : m_FrameThreads)
     entry.thread.request_stop();
   for (CFrameThread& entry : m_FrameThreads)
@@ -123,7 +125,11 @@ void CMainFrame::StopFrameThreads()
 CMainFrame::~CMainFrame()
 {
   CTimeRulerBar::SetTimeFormatHost(nullptr);
+  UninstallClipboard();
   SaveSettings();
+  // The output stops before anything its render routine reads goes.
+  if (m_pAudioOutput)
+    m_pAudioOutput->Stop();
   StopFrameThreads();
   // Editors close (effEditClose) before their windows and the plug-ins go.
   DeleteVstRack();

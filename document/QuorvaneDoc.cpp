@@ -74,6 +74,8 @@ CQuorvaneDoc::CQuorvaneDoc()
   MapCommand(ID_HISTORY, [this] { OnHistory(); });
   MapNavigateCommands();
   MapMarkerCommands();
+  MapCommand(ID_SYNTHESIS_SIMPLE, [this] { OnSynthesis(); });
+  MapEditCommands();
 }
 
 CQuorvaneDoc::~CQuorvaneDoc()
@@ -128,8 +130,8 @@ EditorRect CQuorvaneDoc::FirstViewRect() const
 
 bool CQuorvaneDoc::OnNewDocument()
 {
-  m_nPlayCursor = 0;
-  m_dPlayPosition = 0.0;
+  SetPlayCursor(0);
+  SetPlayPosition(0.0);
   m_Wave.SetFileName("new.wav");
   m_Wave.SetChannelEnable(0, 0);
   m_SampleEditor.UpdatePeakCache();
@@ -198,6 +200,14 @@ QString CQuorvaneDoc::GetStatusText() const
   return frame ? frame->GetPaneText(0) : QString();
 }
 
+void CQuorvaneDoc::OnTransportStopped()
+{
+  const int x = m_SampleEditor.SampleToX(m_SampleEditor.GetCursorPosition());
+  if (x < 0 || x > m_SampleEditor.m_nWidth) m_SampleEditor.CenterOnCursor();
+  RedrawAllViews();
+  UpdateFrameInfo(kInfoScrollBar);
+}
+
 void CQuorvaneDoc::RedrawAllViews()
 {
   for (CView* view : GetViews())
@@ -245,8 +255,12 @@ void CQuorvaneDoc::OnEditUndo()
     undone = m_UndoManager.Undo();
     restored = m_UndoManager.GetLastError() != CUndoManager::kRestoreFailed;
   }
-  if (undone)
+  // The peaks are rebuilt once the render routine can run again.
+  if (undone) {
+    m_SampleEditor.UpdatePeakCache();
+    m_SampleEditor.UpdateDisplayPeaks();
     AddHistory(QStringLiteral("Undo"));
+  }
   UpdateFrameInfo(kInfoAfterLoad);
   RedrawAllViews();
   if (undone && !restored)

@@ -16,8 +16,9 @@
 // over only when a reader succeeded; saving and the exports are in
 // QuorvaneDocSave.cpp.
 //
-// Thread: UI only, except the play position and play cursor (atomics that
-// the render routine uses).
+// Thread: UI only, except what CPlaybackDocument gives the render routine
+// (the sound under the sample-data lock, the play position and play
+// cursor, the editor's cursor and selection: atomics).
 
 #include <QString>
 #include <atomic>
@@ -27,6 +28,7 @@
 
 #include "document/SampleEditor.h"
 #include "document/UndoManager.h"
+#include "engine/PlaybackDocument.h"
 #include "framework/Document.h"
 #include "state/FrameInfo.h"
 #include "state/LastOpened.h"
@@ -58,7 +60,8 @@ enum AudioFileType {
 class CQuorvaneDoc : public CDocument,
                      public CLastOpenedState,
                      public CFrameInfoTarget,
-                     public CSoundDocument {
+                     public CSoundDocument,
+                     public CPlaybackDocument {
 public:
   // What UpdateFrameInfo refreshes, in the order it does so.
   static constexpr unsigned kInfoBits = 0x001;
@@ -112,10 +115,22 @@ public:
   // Refreshes the panes and bars the kInfo bits select, for every view.
   void UpdateFrameInfo(unsigned flags) override;
 
-  void SetPlayPosition(double frames) { m_dPlayPosition = frames; }
-  double GetPlayPosition() const { return m_dPlayPosition; }
-  void SetPlayCursor(int frame) { m_nPlayCursor = frame; }
-  int GetPlayCursor() const { return m_nPlayCursor; }
+  // --- What the render routine and the transport use (CPlaybackDocument) ---
+  // The play position (SetPlayPosition: a request the next rendered block
+  // starts from) and the play cursor are CPlaybackDocument's.
+  const CWave& GetPlaybackWave() const override { return m_Wave; }
+  int GetEditorCursor() const override { return m_SampleEditor.GetCursorPosition(); }
+  void SetEditorCursor(int frame) override { m_SampleEditor.SetCursorPosition(frame); }
+  int GetSelectionStart() const override { return m_SampleEditor.m_nSelStart; }
+  int GetSelectionStop() const override { return m_SampleEditor.m_nSelStop; }
+  void SetSelection(int start, int stop) override
+  {
+    m_SampleEditor.m_nSelStart = start;
+    m_SampleEditor.m_nSelStop = stop;
+  }
+  // The cursor is back at the play cursor: centre the view on it when it
+  // is out of sight, repaint, refresh the scroll bar.
+  void OnTransportStopped() override;
 
   // The main frame's sample-data lock (a lock of the document's own when
   // there is no main frame).
@@ -155,6 +170,35 @@ public:
   static std::string RegionBase(const std::string& path);
   // The files ExportMarkerRegions would write for base.
   std::vector<std::string> RegionFileNames(const std::string& base) const;
+
+  // --- Processing (QuorvaneDocSynthesis.cpp) ------------------------------------------
+  // Tools > Synthesis > Simple: the synthesis dialog with the last values of
+  // the "Synthesis" profile section, then the waveform written into the
+  // sound (undo kind 6: it may change the length).
+  void OnSynthesis();
+  // --- Clipboard and range edits (QuorvaneDocEdit.cpp) ----------------------------------
+  // On the selection (S, E, either order, both included) and the cursor;
+  // the sample clipboard is the main frame's. After Paste and Paste and
+  // mix the selection is the pasted frames.
+  void OnEditCopy();
+  void OnEditCut();
+  void OnEditPaste();
+  void OnPasteAndMix();
+  void OnTrimCrop();
+  void OnEditDelete();
+  void OnInsertSilenceStart();
+  void OnInsertSilenceEnd();
+  void OnInsertSilenceCustom();
+  // frames of silence before frame position (position may equal the frame
+  // count); false, leaving no trace, when nothing was inserted.
+  bool InsertSilence(int64_t position, int64_t frames);
+  // SaveUndo with an explicit frame range (CUndoManager::PushUndo).
+  bool SaveUndo(int kind, int rangeStart, int rangeLength);
+  // The main frame's sample clipboard, or null without a main frame.
+  CWave* GetClipboardWave() const;
+  // The bytes the system says it can still give (MemAvailable); a test
+  // may put a function of its own here. -1: unknown, no limit.
+  static int64_t (*s_pfnAvailableMemory)();
 
   // --- Undo and History --------------------------------------------------------------
   void OnEditUndo();
@@ -213,8 +257,6 @@ public:
   CSampleEditor m_SampleEditor;
   CWave m_Wave;
   CUndoManager m_UndoManager;
-  std::atomic<double> m_dPlayPosition{0.0};
-  std::atomic<int> m_nPlayCursor{0};
   // What the view picked before its pop-up menu, -1 for nothing.
   int m_nPickedAutomationChannel = -1;
   int m_nPickedAutomationPoint = -1;
@@ -230,6 +272,16 @@ private:
   // The command maps of the navigation and marker files.
   void MapNavigateCommands();
   void MapMarkerCommands();
+  void MapEditCommands();
+  // Copy's two steps; false when nothing was copied.
+  bool CopySelection();
+  // False, after "Not enough memory", when growing by frames would pass
+  // the memory available or the frame limit.
+  bool HasMemoryFor(int64_t frames);
+  // Selection, cursor and play cursor at frame - 1, at least 0.
+  void CollapseSelectionBefore(int64_t frame);
+  // Peaks, panes, views, History label and modified flag after an edit.
+  void AfterLengthChange(unsigned info, const char* label);
 
   std::recursive_mutex m_csOwnLock;
   CTransportHost* m_pTransportHost = nullptr;

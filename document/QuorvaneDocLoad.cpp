@@ -144,9 +144,9 @@ bool CQuorvaneDoc::LoadFile(const std::string& path)
   {
     std::lock_guard lock(GetSampleLock());
     m_Wave.SwapSound(scratch);
-    m_nPlayCursor = 0;
+    SetPlayCursor(0);
     m_SampleEditor.SetCursorPosition(0);
-    m_dPlayPosition = 0.0;
+    SetPlayPosition(0.0);
     m_SampleEditor.m_nSelStart = 0;
     m_SampleEditor.m_nSelStop = 0;
   }

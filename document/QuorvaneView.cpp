@@ -77,6 +77,8 @@ CQuorvaneView::CQuorvaneView() : m_pScrollBar(new QScrollBar(Qt::Horizontal, thi
   MapCommand(ID_FILE_PRINT, [this] { OnFilePrint(true); });
   MapCommand(ID_FILE_PRINT_DIRECT, [this] { OnFilePrint(false); });
   MapCommand(ID_FILE_PRINT_PREVIEW, [this] { OnFilePrintPreview(); });
+  MapZoomCommands();
+  setMouseTracking(true);
 }
 
 CQuorvaneView::~CQuorvaneView() = default;

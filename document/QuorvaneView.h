@@ -15,10 +15,12 @@
 //
 // Thread: UI only, except PostRefresh.
 
+#include <QBasicTimer>
 #include <QImage>
 #include <QRect>
 #include <memory>
 
+#include "document/SampleEditor.h"
 #include "framework/View.h"
 
 class CChildFrame;
@@ -62,6 +64,15 @@ public:
   void OnChannelEdit(unsigned id);
   void OnFilePrint(bool withDialog);
   void OnFilePrintPreview();
+  // Zoom commands (QuorvaneViewMouse.cpp): in and out at the cursor, the
+  // selection, the whole sound, the amplitude; then the frame's bars.
+  void OnZoomCommand(unsigned id);
+  // One zoom step around the frame under the mouse pointer, which stays on
+  // that frame.
+  void ZoomAtMousePointer(bool in);
+  // Opens a pop-up menu resource at the mouse; its command routes through
+  // the main frame to the active document and view.
+  void TrackPopup(unsigned menuId);
 
   // Where the picture of bw x bh pixels lands on a page of pageWidth x
   // pageHeight: scaled by the whole factor that fits the page's width,
@@ -83,11 +94,47 @@ protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void timerEvent(QTimerEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
 private:
   void OnSize();
   // The channel under the channel bar's last right click, or -1.
   int GetClickedChannel() const;
 
+  // --- Mouse (QuorvaneViewMouse.cpp) ---------------------------------------------
+  // What an item drag can change, to tell a drag from a click.
+  struct CDragItem {
+    int nMarker = -1;
+    int nLoopStart = -1;
+    int nLoopEnd = -1;
+    int nPointPosition = -1;
+    float fPointValue = -1.0f;
+    float fSample = 0.0f;
+    bool operator==(const CDragItem&) const = default;
+  };
+  void MapZoomCommands();
+  CSampleEditor* Editor() const;
+  void ApplyCursor(MouseCursor cursor);
+  void AfterZoom(bool amplitude);
+  CDragItem DraggedItem() const;
+  void OnLeftDown(unsigned flags, const QPoint& p);
+  void OnLeftUp(const QPoint& p);
+  void OnRightDown(unsigned flags, const QPoint& p);
+  void EndGrab();
+
   QScrollBar* m_pScrollBar;
+  // The 30 ms refresh while a button is held.
+  QBasicTimer m_RefreshTimer;
+  bool m_bLeftDown = false;
+  bool m_bGrabbing = false;
+  bool m_bPencilRecorded = false;
+  bool m_bItemRecorded = false;
+  CDragItem m_DragStart;
+  int m_nWheelDelta = 0;
 };

@@ -37,6 +37,17 @@ struct LaneInfo {
   float fLevel = 0.5f; // the horizontal marker's level, -1..1
 };
 
+// The key and button flags of a mouse message, as the view hands them over.
+constexpr unsigned kMouseLeft = 0x01;
+constexpr unsigned kMouseRight = 0x02;
+constexpr unsigned kMouseShift = 0x04;
+constexpr unsigned kMouseControl = 0x08;
+constexpr unsigned kMouseMiddle = 0x10;
+
+// The mouse cursor a mouse handler asks for: kUnchanged leaves the view's
+// current one, kArrow is the default.
+enum class MouseCursor { kUnchanged, kArrow, kCross, kSizeWE, kSizeNS };
+
 // A client rectangle as the view hands it over: only right and bottom count.
 struct EditorRect {
   int32_t left = 0;
@@ -124,6 +135,22 @@ public:
   // m_nZoom = the more zoomed-in of m_nZoom and the fit value, so the view
   // never shows more than the whole sound. No peak rebuild.
   void LimitZoomToFit();
+  // One zoom step in (at most 64 pixels per frame) or out (at most 2^22
+  // frames per column, and never past the fit), keeping centre in the
+  // middle of the view where the view can start there; zooming out to the
+  // whole sound starts the view at frame 0. Then UpdateDisplayPeaks.
+  void ZoomIn(int64_t centre);
+  void ZoomOut(int64_t centre);
+  void ZoomInAtCursor();
+  void ZoomOutAtCursor();
+  // The selection fills between half and all of the view, centred, at most
+  // 64 pixels per frame, the view starting no earlier than frame 0.
+  // Nothing for an empty selection.
+  void ZoomToSelection();
+  // The amplitude zoom doubled (up to 16384) or halved (down to 1), then
+  // UpdateDisplayPeaks.
+  void AmpZoomIn();
+  void AmpZoomOut();
   // For 0 <= f <= 1: m_nFirstFrame = (frames - 1) x f truncated, then
   // UpdateDisplayPeaks; otherwise nothing.
   void ScrollToFraction(float f);
@@ -131,6 +158,50 @@ public:
   double GetScrollFraction() const;
   // Visible frames / frames, at most 1; 1 for a sound without frames.
   float GetVisibleFraction() const;
+
+  // --- Mouse editing (SampleEditorMouse.cpp) ----------------------------------
+  // Near means strictly within m_nHitTolerance pixels. No side effects.
+  // The lane containing y, or the channel count when none does.
+  int ChannelFromY(int y) const;
+  bool HitTestAutomationPoint(int x, int y, int& channel, int& point) const;
+  // The envelope's line (value = gain / 2) strictly within 8 pixels of y.
+  bool HitTestAutomationLine(int x, int y, int& channel, int& frame, float& value) const;
+  // A sample's point when zoomed in.
+  bool HitTestSample(int x, int y, int& channel, int& frame) const;
+  bool HitTestMarker(int x, int& index) const;
+  // Near loop 0's start or end.
+  bool HitTestLoopPoint(int x) const;
+  // The channel whose horizontal marker line is near y, or -1 (also while
+  // they are hidden).
+  int HitTestHorizontalMarker(int y) const;
+
+  // The mouse messages with their kMouse flags and client point. A press
+  // that hits nothing starts a new selection; a move without a drag only
+  // asks for a cursor. Markers and loop points stay on frames of the sound;
+  // a release puts loop 0's ends back in order. The caller holds the
+  // sample-data lock around moves that drag the pencil or an automation
+  // point.
+  MouseCursor OnLButtonDown(unsigned flags, int x, int y);
+  MouseCursor OnMouseMove(unsigned flags, int x, int y);
+  void OnLButtonUp(unsigned flags, int x, int y);
+  MouseCursor OnRButtonDown(unsigned flags, int x, int y);
+  void OnRButtonUp(unsigned flags, int x, int y);
+  MouseCursor OnMButtonDown(unsigned flags, int x, int y);
+  void OnMButtonUp(unsigned flags, int x, int y);
+  // Double click on nothing: the span between loop 0's ends, the sound's
+  // ends and the markers around x.
+  void SelectAroundPoint(int x);
+  // On release: the dragged selection edge moves to a zero crossing of
+  // channel 0 in the direction it was dragged.
+  void SnapSelection();
+  // direction 0 backward, 1 forward: to the first frame whose channel-0
+  // sample has the other strict sign; unchanged when there is none.
+  void SnapToZeroCrossing(int& frame, int direction) const;
+  // While auto-scrolling, the dragged selection edge goes to the frame now
+  // under the pointer's last position.
+  void DraggedEdgeFollowsPointer();
+  // A marker, loop-point or automation-point drag is under way.
+  bool IsItemDragActive() const;
 
   // --- Peak tables ------------------------------------------------------------
   // Rebuilds both cache levels from the whole sound; after every change of
@@ -213,6 +284,8 @@ public:
   uint8_t m_bDragLoopEnd = 0;
   uint8_t m_bDragLoopStart = 0;
   uint8_t m_bDragAutomPoint = 0;
+  // The pointer's last x during a selection drag.
+  int32_t m_nLastMouseX = 0;
   // Channel count the caches were built for: a cache built for another
   // layout is never read.
   int32_t m_nPeakChannels = 0;
@@ -223,8 +296,16 @@ private:
   int32_t Zoom() const { return m_nZoom != 0 ? m_nZoom : 1; }
   int FrameCount() const;
   int ChannelCount() const;
+  // Half the view's width in frames.
+  int64_t HalfViewFrames() const;
   int BlockSize1() const;
   int BlockSize2() const;
   // An empty selection follows the cursor.
   void CaretFollowsCursor();
+  void MoveDraggedEdge(int frame);
+  bool LoopPointsLocked() const;
+  bool MarkerPointsLocked() const;
+  bool AutomPointsLocked() const;
+  bool WavPointsLocked() const;
+  bool HasLoop() const;
 };

@@ -119,6 +119,7 @@ void CSampleEditor::Draw(QPainter& painter)
     m_nFirstFrame = static_cast<int32_t>(std::clamp<int64_t>(m_nFirstFrame - scrollStep, 0, INT32_MAX));
     UpdateDisplayPeaks();
   }
+  DraggedEdgeFollowsPointer();
   const int64_t first = m_nFirstFrame;
 
   // The sound's area ends at its last frame when that is in view.

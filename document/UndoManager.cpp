@@ -105,6 +105,27 @@ std::string CUndoManager::MakeTempFileName(int counter) const
 
 bool CUndoManager::PushUndo(uint32_t kind)
 {
+  return Push(kind, false, 0, 0);
+}
+
+bool CUndoManager::PushUndo(uint32_t kind, int rangeStart, int rangeLength)
+{
+  const bool savedRange = kind == kCutRange || kind == kDeletedRange || kind == kSelectionData;
+  const bool insertedRange = kind == kPastedRange || kind == kInsertedSilence;
+  const int64_t frames = m_pWave ? m_pWave->GetFrameCount() : 0;
+  const int64_t end = static_cast<int64_t>(rangeStart) + rangeLength;
+  const bool inside = rangeStart >= 0 && rangeLength >= 0 &&
+                      (savedRange ? end <= frames : rangeStart <= frames && end - 1 <= INT32_MAX);
+  if (!(savedRange || insertedRange) || !inside) {
+    m_nLastError = kBadKind;
+    return false;
+  }
+  // Inserted ranges are kept as their first and last frame.
+  return Push(kind, true, rangeStart, savedRange ? rangeLength : static_cast<int>(end - 1));
+}
+
+bool CUndoManager::Push(uint32_t kind, bool explicitRange, int rangeStart, int rangeLength)
+{
   if (!m_pWave || kind < kWholeData || kind > kMarkersOnly) {
     m_nLastError = kBadKind;
     return false;
@@ -170,6 +191,10 @@ bool CUndoManager::PushUndo(uint32_t kind)
     break;
   default:
     break;
+  }
+  if (explicitRange) {
+    r.nRangeStart = rangeStart;
+    r.nRangeLengthOrEnd = rangeLength;
   }
 
   if (kind != kMarkersOnly) {
@@ -367,10 +392,6 @@ bool CUndoManager::Undo()
     m_pEditor->SetCursorPosition(r->nCursor);
   }
   RemoveLast();
-  if (m_pEditor) {
-    m_pEditor->UpdatePeakCache();
-    m_pEditor->UpdateDisplayPeaks();
-  }
   return true;
 }
 

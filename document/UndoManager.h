@@ -98,8 +98,16 @@ public:
   // written (GetLastError says which); the command may go on, but its
   // change cannot be undone.
   bool PushUndo(uint32_t kind);
+  // The same with the frames [rangeStart, rangeStart + rangeLength) in
+  // place of the ones the selection, cursor and clipboard give: the frames
+  // saved for kinds 2, 4 and 5 (the pencil saves the one frame it draws),
+  // the frames about to be inserted for kinds 3 and 7, so the record keeps
+  // the selection as it was before the command. kBadKind for other kinds
+  // or a range outside the sound.
+  bool PushUndo(uint32_t kind, int rangeStart, int rangeLength);
   // Puts the document back as the newest record saved it and drops that
-  // record; false when there is nothing to undo. True also when the
+  // record; false when there is nothing to undo. The peak tables are the
+  // caller's to rebuild once the sample-data lock is released. True also when the
   // samples could not be put back (GetLastError is then kRestoreFailed).
   bool Undo();
   bool CanUndo() const { return m_pTop != nullptr; }
@@ -133,6 +141,7 @@ public:
   bool RestoreFormatAndData(const char* path, int start, int length, int channels);
 
 private:
+  bool Push(uint32_t kind, bool explicitRange, int rangeStart, int rangeLength);
   // Writes frames [start, start + length) to a new file; nameTaken tells a
   // failure because the name already existed.
   bool WriteFrames(const char* path, int64_t start, int64_t length, bool& nameTaken);

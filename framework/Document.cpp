@@ -9,6 +9,7 @@
 #include "framework/MessageBox.h"
 #include "framework/View.h"
 #include "framework/WinApp.h"
+#include "platform/RegularFile.h"
 #include "res/CommandIds.h"
 
 CDocument::CDocument()
@@ -91,7 +92,8 @@ bool CDocument::OnNewDocument()
 
 bool CDocument::OnOpenDocument(const std::string& path)
 {
-  FILE* file = std::fopen(path.c_str(), "rb");
+  // A FIFO or a device named by the user never blocks the program here.
+  FILE* file = platform::OpenRegularFile(path.c_str());
   if (!file) {
     AfxMessageBox(QStringLiteral("Cannot open the file %1.").arg(QString::fromStdString(path)),
                   MB_OK | MB_ICONEXCLAMATION);

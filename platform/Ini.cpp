@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/Numbers.h"
+#include "platform/RegularFile.h"
 #include "platform/SafeFile.h"
 
 namespace platform {
@@ -95,7 +96,7 @@ CIniDocument::LoadResult CIniDocument::Load(const std::string& path)
   m_Lines.clear();
   m_bCrLf = false;
   m_bBom = false;
-  FILE* file = std::fopen(path.c_str(), "rb");
+  FILE* file = OpenRegularFile(path.c_str());
   if (!file)
     return errno == ENOENT ? LoadResult::Missing : LoadResult::Failed;
   std::string text;
@@ -131,9 +132,13 @@ void CIniDocument::Parse(std::string_view text)
       end = text.size();
     std::string_view line = text.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') {
-      line.remove_suffix(1);
       if (m_Lines.empty())
         m_bCrLf = true;
+      // Every carriage return before the line feed belongs to the break:
+      // no value may hold one, and keeping one would lose it again at
+      // every save (the writer ends each line with one break of its own).
+      while (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
     }
     m_Lines.emplace_back(line);
     start = end + 1;

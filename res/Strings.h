@@ -5,6 +5,19 @@
 namespace res {
 
 constexpr unsigned IDS_DOC_TEMPLATE = 128; // the document template's strings
+// The synthesizer's waveform names, in its dialog's order.
+constexpr unsigned IDS_SYNTH_SINUS = 63446;
+constexpr unsigned IDS_SYNTH_SQUARE = 63447;
+constexpr unsigned IDS_SYNTH_RAMP_UP = 63448;
+constexpr unsigned IDS_SYNTH_RAMP_DOWN = 63449;
+constexpr unsigned IDS_SYNTH_TRIANGLE = 63450;
+constexpr unsigned IDS_SYNTH_WHITE_NOISE = 63451;
+constexpr unsigned IDS_SYNTH_ABS_SINUS = 63452;
+constexpr unsigned IDS_SYNTH_ABS_SQUARE = 63453;
+constexpr unsigned IDS_SYNTH_RED_NOISE = 63472;
+constexpr unsigned IDS_SYNTH_DIRAC_TRAIN = 63473;
+constexpr unsigned IDS_VOLUME_ERROR = 63454;
+constexpr unsigned IDS_DURATION_ERROR = 63455;
 constexpr unsigned IDS_FREQUENCY_ERROR = 63456;
 constexpr unsigned IDS_PROPERTIES = 63457;
 constexpr unsigned IDS_STATISTICS = 63458;

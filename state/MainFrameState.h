@@ -9,10 +9,12 @@
 // Settings members carry the key of quorvane.cfg that holds them
 // (Settings.cpp reads and writes the file).
 //
-// Threads: the render routine reads the transport flags, the routing, the
-// master volume and the resampling and automation options, and writes the
-// output peaks, without a lock; those members are atomics. Everything else
-// is UI thread only. Document sample data is guarded by m_csSampleData.
+// The sample-data lock, the playing document, the transport flags, the
+// routing, the master volume, the resampling and automation options and
+// the output peaks are those of the audio engine's CTransportState, which
+// this class inherits: the render routine reads and writes them without a
+// lock (they are atomics). Everything else is UI thread only. Document
+// sample data is guarded by m_csSampleData.
 
 #include <array>
 #include <atomic>
@@ -21,6 +23,7 @@
 #include <string>
 
 #include "document/SkinSettings.h"
+#include "engine/TransportState.h"
 
 class CQuorvaneDoc;
 class CWave;
@@ -32,7 +35,7 @@ struct CMidiCommand {
   std::string strName;
 };
 
-class CMainFrameState {
+class CMainFrameState : public CTransportState {
 public:
   static constexpr int kChannels = 16;
   static constexpr int kMidiCommands = 13;
@@ -63,29 +66,17 @@ public:
   virtual bool SaveSettings();
 
   // --- Shared services --------------------------------------------------
-  std::recursive_mutex m_csSampleData;
   std::unique_ptr<CWave> m_pClipboardWave;
-  std::atomic<CQuorvaneDoc*> m_pPlayingDoc{nullptr};
   CQuorvaneDoc* m_pActiveDoc = nullptr;
   CSkinSettings m_Skin;
 
-  // --- Transport ----------------------------------------------------------
-  std::atomic<bool> m_bPlaying{false};
-  std::atomic<bool> m_bLoop{false}; // Loop
-  std::atomic<bool> m_bPlayFromStart{false};
-  std::atomic<int> m_nFastMode{0};           // 0 none, 1 rewind, 2 fast forward
-  std::atomic<int> m_nForwardRewindSpeed{4}; // ForwardRewindSpeed
+  // --- Transport (the flags the render routine uses are CTransportState's) ---
   bool m_bAsioDriver = false;                // ASIODriver
-  std::atomic<float> m_fGeneralVolume{1.0f}; // GeneralVolume
   std::atomic<float> m_fPanLeft{1.0f};
   std::atomic<float> m_fPanRight{1.0f};
-  std::atomic<bool> m_bRealTimeResampling{true};        // RealTimeResampling
-  std::array<std::atomic<int>, kChannels> m_nRouting{}; // section "Routing out"
-  std::array<std::atomic<float>, kChannels> m_fOutputPeaks{};
   std::array<std::atomic<float>, kChannels> m_fInputPeaks{};
 
   // --- VST and MIDI ---------------------------------------------------------
-  std::atomic<bool> m_bVstProcessing{false};
   float m_fVstBpm = 125.0f; // VSTBPM
   std::array<bool, kMidiInputs> m_bMidiInOpen{};
   std::array<CMidiCommand, kMidiCommands> m_MidiCommands; // section "MidiInCommand"
@@ -103,7 +94,6 @@ public:
 
   // --- Other settings -----------------------------------------------------------
   std::string m_strCfgPath;                        // full path of quorvane.cfg
-  std::atomic<bool> m_bPlayVolumeAutomation{true}; // PlayVolumeAutomation
   int m_nMRUCount = 4;                             // MRUCount
   bool m_bDisableProcessAfterApply = false;        // DisableProcessAfterApply
   std::string m_szSamplePathOpen = "c:\\";         // SamplePathOpen

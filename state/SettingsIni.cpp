@@ -5,6 +5,7 @@
 #include "platform/Ini.h"
 #include "platform/Numbers.h"
 #include "platform/ProgramFolder.h"
+#include "platform/RegularFile.h"
 
 namespace {
 
@@ -70,11 +71,9 @@ CIniFile::CIniFile(std::string_view fileName)
 
 bool CIniFile::Exists() const
 {
-  FILE* file = std::fopen(m_strPath.c_str(), "r");
-  if (!file)
-    return false;
-  std::fclose(file);
-  return true;
+  // A FIFO or a device in the file's place is no settings file, and
+  // opening it must not hold up the start.
+  return platform::IsReadableRegularFile(m_strPath.c_str());
 }
 
 int CIniFile::GetInt(std::string_view section, std::string_view key, int defaultValue) const

@@ -1,6 +1,7 @@
 #include "wave/LoopChunk.h"
 
 #include <algorithm>
+#include <utility>
 #include <cstdlib>
 #include <new>
 
@@ -236,6 +237,10 @@ bool CLoopChunk::ReadSmpl(FILE* fp)
     body.Read(record.dwFraction);
     if (!body.Read(record.dwPlayCount))
       break;
+    // A loop ends at or after its start; a damaged record is taken with
+    // its ends in order rather than as a loop running backwards.
+    if (record.dwEnd < record.dwStart)
+      std::swap(record.dwStart, record.dwEnd);
     SampleLoop* loop = new (std::nothrow) SampleLoop(record);
     if (!loop)
       continue;  // skipped and not counted

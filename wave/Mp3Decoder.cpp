@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <new>
 
+#include "platform/RegularFile.h"
 #include "wave/Wave.h"
 
 static_assert(CMP3Decoder::kGuardBytes == MAD_BUFFER_GUARD);
@@ -96,7 +97,7 @@ CMP3Decoder::~CMP3Decoder()
 std::unique_ptr<uint8_t[]> CMP3Decoder::LoadFile(const char* path, uint32_t& size)
 {
   size = 0;
-  FILE* fp = path ? std::fopen(path, "rb") : nullptr;
+  FILE* fp = platform::OpenRegularFile(path);
   if (!fp)
     return nullptr;
   std::unique_ptr<uint8_t[]> buffer;

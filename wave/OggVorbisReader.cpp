@@ -2,11 +2,15 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
 #include "platform/DynamicLibrary.h"
+#include "platform/Endian.h"
+#include "platform/RegularFile.h"
 #include "platform/Trace.h"
+#include "wave/ReadSupport.h"
 #include "wave/Wave.h"
 
 namespace {
@@ -111,9 +115,10 @@ int COggVorbisReader::Read(const char* path, CWave* wave)
   if (!ResolveApi(library, api))
     return kLibraryMissing;
 
-  FILE* fp = std::fopen(path, "rb");
+  FILE* fp = platform::OpenRegularFile(path);
   if (!fp)
     return kFileNotOpened;
+  const int64_t fileBytes = platform::BytesLeft(fp);
 
   OggVorbisFileBlock state{};
   const OvCallbacks callbacks{ReadSource, SeekSource, nullptr, TellSource};
@@ -130,17 +135,22 @@ int COggVorbisReader::Read(const char* path, CWave* wave)
     return kNotOggVorbis;
   }
   const int channels = info->channels;
-  // A length the container cannot hold, or the library's error value, is
-  // refused rather than cut to its low bits.
+  // The length is the granule position of the last page: a figure the
+  // file states, not what decodes. A length the container cannot hold, or
+  // the library's error value, is refused rather than cut to its low bits;
+  // any other is a hint for the first block only.
   if (total < 0 || total > CWave::kMaxFrames || info->rate <= 0 || info->rate > INT32_MAX ||
-      !wave->Create(static_cast<int>(info->rate), channels, 16, static_cast<int>(total), 1)) {
+      !wave->Create(static_cast<int>(info->rate), channels, 16,
+                    static_cast<int>(waveio::FirstBlockFrames(total, fileBytes)), 1)) {
     api.ov_clear(&state);
     std::fclose(fp);
     return kNoContainer;
   }
 
   char block[kBlockBytes];
-  const int64_t capacity = wave->GetSampleCount();
+  // Never more than the stated length: a later link's extra values are not
+  // this sound's.
+  const int64_t capacity = total * channels;
   int64_t stored = 0;  // values decoded so far
   int holes = 0;
   for (;;) {
@@ -159,6 +169,12 @@ int COggVorbisReader::Read(const char* path, CWave* wave)
     }
     holes = 0;
     const long values = (n > kBlockBytes ? kBlockBytes : n) / 2;
+    const int64_t wanted = std::min<int64_t>(stored + values, capacity);
+    if (!waveio::GrowToHold(*wave, (wanted + channels - 1) / channels)) {
+      platform::Trace("%s: no memory for %lld frames; reading stops", kLibraryName,
+                      static_cast<long long>(wanted / channels));
+      break;
+    }
     for (long i = 0; i < values; ++i, ++stored) {
       if (stored < capacity) {
         const auto lo = static_cast<uint8_t>(block[2 * i]);
@@ -168,10 +184,12 @@ int COggVorbisReader::Read(const char* path, CWave* wave)
       }
     }
     if (m_Progress && total > 0)
-      m_Progress.Report(
-          static_cast<float>(static_cast<double>(stored / channels) / static_cast<double>(total)));
+      m_Progress.Report(static_cast<float>(
+          static_cast<double>(std::min(stored, capacity) / channels) / static_cast<double>(total)));
   }
 
+  // A partial last frame (a cut file) is completed with silence.
+  waveio::CutToDecoded(*wave, (std::min(stored, capacity) + channels - 1) / channels);
   wave->SetFileName(path);
   api.ov_clear(&state);
   std::fclose(fp);

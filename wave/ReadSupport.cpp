@@ -30,6 +30,35 @@ int64_t FramesPresent(int64_t declaredFrames, int64_t availableBytes, int64_t fr
   return std::min({declaredFrames, frames, CWave::kMaxFrames});
 }
 
+int64_t FirstBlockFrames(int64_t statedFrames, int64_t fileBytes)
+{
+  if (statedFrames <= 0)
+    return 0;
+  const int64_t bytes = std::max<int64_t>(fileBytes, 1);
+  const int64_t plausible =
+      bytes > CWave::kMaxFrames / kFramesPerFileByteGuess ? CWave::kMaxFrames : bytes * kFramesPerFileByteGuess;
+  return std::min({statedFrames, plausible, CWave::kMaxFrames});
+}
+
+bool GrowToHold(CWave& wave, int64_t frames)
+{
+  const int64_t have = wave.GetFrameCount();
+  if (frames <= have)
+    return true;
+  if (frames > CWave::kMaxFrames)
+    return false;
+  const int64_t grown = std::min(std::max(frames, have + have / 2), CWave::kMaxFrames);
+  return wave.Extend(static_cast<int>(grown - have));
+}
+
+void CutToDecoded(CWave& wave, int64_t frames)
+{
+  if (frames < 0 || frames >= wave.GetFrameCount())
+    return;
+  wave.Alloc(frames, wave.GetChannelCount());  // shrinking keeps the front
+  wave.m_nFrames = static_cast<int32_t>(frames);
+}
+
 namespace {
 
 #ifndef MADV_POPULATE_WRITE

@@ -1,8 +1,6 @@
 // Dialogic VOX: no header, the whole file is 4-bit ADPCM at 8000 Hz, mono,
 // two samples per byte.
 
-#include <algorithm>
-
 #include "platform/Endian.h"
 #include "wave/ReadSupport.h"
 #include "wave/Wave.h"
@@ -22,8 +20,9 @@ bool CWave::ReadVox(FILE* fp)
   const int64_t size = platform::BytesLeft(fp);
   if (size < 0)
     return false;
-  // Two frames per byte, as many whole bytes as a container can hold.
-  const int64_t frames = std::min(2 * size, kMaxFrames - kMaxFrames % 2);
+  // Two frames per byte, as many whole bytes as a container can hold (a
+  // stream may report any size: compare before doubling).
+  const int64_t frames = size > kMaxFrames / 2 ? kMaxFrames - kMaxFrames % 2 : 2 * size;
 
   CWave staged;
   staged.BeginStaging(*this);

@@ -94,6 +94,7 @@ int CWave::ReadWavChunks(FILE* fp, bool* sawFormat)
   bool haveFormat = false;
   bool haveData = false;
   bool walking = true;
+  int64_t pendingOtom = -1;  // where an "otom" seen before the samples starts
   char id[4];
   while (walking && platform::ReadId(fp, id)) {
     if (IsId(id, "fmt ")) {
@@ -116,7 +117,17 @@ int CWave::ReadWavChunks(FILE* fp, bool* sawFormat)
     } else if (IsId(id, "smpl")) {
       walking = m_Loops.ReadSmpl(fp);
     } else if (IsId(id, "otom")) {
-      walking = m_Automation.ReadOtom(fp, m_nChannels, m_nFrames);
+      if (haveData) {
+        walking = m_Automation.ReadOtom(fp, m_nChannels, m_nFrames);
+        pendingOtom = -1;
+      } else {
+        // The points are fitted to the sound's length, which the samples
+        // give: the chunk is read again once they are in. A later "otom"
+        // replaces this one, as always.
+        m_Automation.Clear();
+        pendingOtom = ftello(fp);
+        walking = pendingOtom >= 0 && SkipChunk(fp);
+      }
     } else {
       walking = SkipChunk(fp);
     }
@@ -127,6 +138,8 @@ int CWave::ReadWavChunks(FILE* fp, bool* sawFormat)
   // old samples under the new format.
   if (!haveData)
     return -1;
+  if (pendingOtom >= 0 && fseeko(fp, pendingOtom, SEEK_SET) == 0)
+    m_Automation.ReadOtom(fp, m_nChannels, m_nFrames);
 
   const int last = m_nFrames - 1;
   m_Loops.ClampToFrame(last);

@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "platform/DynamicLibrary.h"
+#include "platform/Endian.h"
 #include "platform/Trace.h"
+#include "wave/ReadSupport.h"
 #include "wave/Wave.h"
 
 namespace {
@@ -109,6 +111,14 @@ int CWavPackReader::Load(const char* path, CWave* wave)
     return kLibraryMissing;
   api.WavpackGetLibraryVersion();
 
+  // The library opens the path itself and would wait forever on a FIFO.
+  int64_t fileBytes = -1;
+  {
+    waveio::FilePtr probe = waveio::OpenForReading(path);
+    if (!probe)
+      return kNotOpened;
+    fileBytes = platform::BytesLeft(probe.get());
+  }
   char error[kErrorTextBytes + 1] = {};
   WavpackContext* context = api.WavpackOpenFileInput(path, error, 0, 0);
   if (!context) {
@@ -122,9 +132,11 @@ int CWavPackReader::Load(const char* path, CWave* wave)
   const bool isFloat = (api.WavpackGetMode(context) & kModeFloat) != 0;
 
   // A length the library does not know or the container cannot hold is
-  // refused rather than taken as a huge count.
+  // refused rather than taken as a huge count. Any other is the first
+  // block's header speaking: a hint for the first block only.
   if (frames == kUnknownLength || frames > static_cast<uint32_t>(CWave::kMaxFrames) || rate > INT32_MAX ||
-      !wave->Create(static_cast<int>(rate), channels, ContainerBits(bits), static_cast<int>(frames), 1)) {
+      !wave->Create(static_cast<int>(rate), channels, ContainerBits(bits),
+                    static_cast<int>(waveio::FirstBlockFrames(frames, fileBytes)), 1)) {
     api.WavpackCloseFile(context);
     return kNoContainer;
   }
@@ -141,11 +153,17 @@ int CWavPackReader::Load(const char* path, CWave* wave)
     if (m_Progress && frames > 0)
       m_Progress.Report(static_cast<float>(static_cast<double>(done) / static_cast<double>(frames)));
     const int64_t stored = std::min<int64_t>(unpacked, frames - done);
-    if (stored > 0)
-      Convert(block, wave->m_pSamples + done * channels, static_cast<size_t>(stored * channels), bits,
-              isFloat);
+    if (stored <= 0)
+      break;
+    if (!waveio::GrowToHold(*wave, done + stored)) {
+      platform::Trace("%s: no memory for %lld frames; reading stops", kLibraryName,
+                      static_cast<long long>(done + stored));
+      break;
+    }
+    Convert(block, wave->m_pSamples + done * channels, static_cast<size_t>(stored * channels), bits, isFloat);
     done += stored;
   }
+  waveio::CutToDecoded(*wave, done);
 
   if (isFloat)
     wave->SetFormatTag(CFmtChunk::kTagFloat);

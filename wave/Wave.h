@@ -228,6 +228,9 @@ public:
   // the source come along; its loops only when this sound has none; its
   // automation never.
   bool Insert(const CWave& source, int at);
+  // Insert after the last frame: the source's frames become the sound's
+  // new end (markers and loops come along as with Insert).
+  bool Append(const CWave& source);
   // Adds source (same channel count) x gain to the frames from at (clamped
   // into the sound), growing the sound with silence when the source reaches
   // past its end; no clipping. Source markers come along, its loops only
@@ -410,6 +413,9 @@ public:
   ProgressCallback m_Progress;
 
 private:
+  // Insert and Append: before frame at, 0..frame count.
+  bool InsertFrames(const CWave& source, int at);
+
   // Staged reading: a reader fills a fresh container that starts with this
   // one's format (and loop header), then TakeSound moves format, samples,
   // loops, markers and automation over in one step.

@@ -83,6 +83,18 @@ bool CWave::CopyRange(CWave* destination, int a, int b) const
 
 bool CWave::Insert(const CWave& source, int at)
 {
+  if (m_nFrames > 0 && at >= m_nFrames)
+    return false;
+  return InsertFrames(source, at);
+}
+
+bool CWave::Append(const CWave& source)
+{
+  return InsertFrames(source, m_nFrames);
+}
+
+bool CWave::InsertFrames(const CWave& source, int at)
+{
   if (m_nFrames == 0) {
     const std::string name = m_strFileName;
     const bool copied = CopyFrom(source);
@@ -90,7 +102,7 @@ bool CWave::Insert(const CWave& source, int at)
     return copied;
   }
   // Inserting a sound into itself would read frames the move has shifted.
-  if (&source == this || at < 0 || at >= m_nFrames || source.m_nFrames < 1)
+  if (&source == this || at < 0 || at > m_nFrames || source.m_nFrames < 1)
     return false;
   if (source.m_nChannels != 1 && source.m_nChannels != m_nChannels)
     return false;

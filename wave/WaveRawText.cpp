@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/RegularFile.h"
 #include "platform/SafeFile.h"
 #include "wave/Wave.h"
 
@@ -28,7 +29,7 @@ bool IsRawEncoding(int bits, int format)
 
 int64_t FileSize(const char* path)
 {
-  FILE* fp = std::fopen(path, "rb");
+  FILE* fp = platform::OpenRegularFile(path);
   if (!fp)
     return -1;
   int64_t size = -1;
@@ -55,7 +56,7 @@ bool CWave::ReadRaw(const char* path, int channels, int rate, int bits, int sign
   const int64_t frames = (size - offset) / channels / (bits / 8);
   if (frames < 1 || frames > kMaxFrames)
     return false;
-  FILE* fp = std::fopen(path, "rb");
+  FILE* fp = platform::OpenRegularFile(path);
   if (!fp)
     return false;
   if (fseeko(fp, offset, SEEK_SET) != 0 || !Alloc(frames, channels)) {

@@ -245,18 +245,11 @@ TEST(Shutdown, FrameThreadsEndBeforeTheFrameIsDestroyed)
   test::CAppHarness app;
   ASSERT_TRUE(app.Start());
   CMainFrame* frame = app.Frame();
-  std::atomic<bool> idleEnded{false};
   std::atomic<bool> workerEnded{false};
   std::atomic<int> seenMruCount{0};
-  // An idle thread keeping the frame's handshake.
-  frame->m_nIdleThreadState = 1;
-  frame->StartFrameThread([frame, &idleEnded](std::stop_token) {
-    while (frame->m_nIdleThreadState.load() != 2)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    idleEnded = true;
-    frame->m_nIdleThreadState = 0;
-  });
+  // The idle thread runs from window creation and keeps the frame's
+  // handshake (the close below waits for it).
+  EXPECT_EQ(frame->m_nIdleThreadState.load(), 1);
   // A worker that uses the frame until it is asked to stop.
   frame->StartFrameThread([frame, &workerEnded, &seenMruCount](std::stop_token stop) {
     while (!stop.stop_requested())
@@ -266,7 +259,6 @@ TEST(Shutdown, FrameThreadsEndBeforeTheFrameIsDestroyed)
     workerEnded = true;
   });
   ASSERT_TRUE(app.Close());
-  EXPECT_TRUE(idleEnded);
   EXPECT_TRUE(workerEnded);
   EXPECT_EQ(seenMruCount, 4);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <QAction>
 #include <QDialog>
 #include <QIcon>
@@ -60,14 +62,25 @@ TEST(Startup, ToolbarButtonsWithoutAHandlerAreGreyed)
 {
   test::CAppHarness app;
   ASSERT_TRUE(app.Start());
+  // The commands the main frame handles without a document.
+  const std::set<unsigned> handled = {ID_APP_ABOUT,
+                                      ID_OPTIONS_EDITOR_CONFIGURATION,
+                                      ID_OPTIONS_LOOP,
+                                      ID_AUTOMATION_REAL_TIME,
+                                      ID_EDIT_PASTE_NEW_FILE,
+                                      ID_EDIT_PASTE_CLIPBOARD_NEW,
+                                      ID_OPTIONS_SELECTION_GRID_LINES,
+                                      ID_OPTIONS_SNAP_ZERO,
+                                      ID_AUTOMATION_LOCK,
+                                      ID_LOOP_LOCK,
+                                      ID_MARKER_LOCK,
+                                      ID_TOOLS_EDIT_SINGLE_SAMPLE};
   for (unsigned id : CMainFrame::kToolBarIds)
     for (QAction* action : app.Frame()->GetToolBar(id)->actions()) {
       const unsigned command = CFrameWnd::CommandOf(action);
       if (!command)
         continue;
-      const bool handled = command == ID_APP_ABOUT || command == ID_OPTIONS_EDITOR_CONFIGURATION ||
-                           command == ID_OPTIONS_LOOP || command == ID_AUTOMATION_REAL_TIME;
-      EXPECT_EQ(action->isEnabled(), handled) << "toolbar " << id << " button " << command;
+      EXPECT_EQ(action->isEnabled(), handled.count(command) == 1) << "toolbar " << id << " button " << command;
     }
 }
 

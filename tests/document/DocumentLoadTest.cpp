@@ -19,6 +19,7 @@
 #include "res/CommandIds.h"
 #include "tests/document/DocumentFixtures.h"
 #include "tests/support/ByteFile.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/wave/CodecFixtures.h"
 
 namespace {
@@ -159,6 +160,24 @@ TEST_F(DocumentLoad, AMissingFileGetsTheFrameworksMessageOnly)
   EXPECT_EQ(m_App.Open(m_App.File("gone.wav")), nullptr);
   ASSERT_EQ(m_App.MessageTexts().size(), 1u);
   EXPECT_TRUE(m_App.MessageTexts()[0].contains("gone.wav"));
+}
+
+TEST_F(DocumentLoad, AFifoOrAFolderIsRefusedWithTheFrameworksMessageAndNeverBlocks)
+{
+  const std::string fifo = m_App.File("pipe.wav");
+  const std::string folder = m_App.File("folder.vox");
+  ASSERT_TRUE(test::MakeFifo(fifo));
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  for (const std::string& path : {fifo, folder}) {
+    CQuorvaneDoc* document = reinterpret_cast<CQuorvaneDoc*>(1);
+    const size_t before = m_App.MessageTexts().size();
+    ASSERT_TRUE(test::ReturnsWithin(5.0, fifo, [&] { document = m_App.Open(path); })) << path << ": blocked";
+    EXPECT_EQ(document, nullptr) << path;
+    ASSERT_EQ(m_App.MessageTexts().size(), before + 1) << path;
+    EXPECT_EQ(m_App.MessageTexts().back(), QString::fromStdString("Cannot open the file " + path + "."));
+  }
+  test::CAppHarness::ProcessEvents();
+  EXPECT_TRUE(m_App.App()->GetDocuments().empty());
 }
 
 TEST_F(DocumentLoad, AMissingVorbisLibraryIsNamedAndTheFileIsNotLoaded)

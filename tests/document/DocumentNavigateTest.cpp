@@ -114,17 +114,13 @@ constexpr unsigned kTransportIds[] = {
     ID_TRANSPORT_PLAY,  ID_TRANSPORT_PLAY_STOP, ID_TRANSPORT_STOP,        ID_TRANSPORT_PLAY_FROM_START,
     ID_TRANSPORT_PAUSE, ID_TRANSPORT_REWIND,    ID_TRANSPORT_FAST_FORWARD};
 
-TEST_F(DocumentNavigate, TransportIsDisabledWithoutAHost)
+TEST_F(DocumentNavigate, TransportIsTheMainFramesOnceTheOutputExists)
 {
   CQuorvaneDoc* d = New(1000);
   ASSERT_TRUE(d);
-  ASSERT_EQ(d->GetTransportHost(), nullptr) << "no audio output exists yet";
-  for (unsigned id : kTransportIds) {
-    EXPECT_FALSE(m_App.IsEnabled(id)) << id;
-    EXPECT_FALSE(m_App.Trigger(id)) << id;
-  }
-  // Space comes through the accelerator table and is refused the same way.
-  QTest::keyClick(test::ViewOf(d), Qt::Key_Space);
+  ASSERT_EQ(d->GetTransportHost(), static_cast<CTransportHost*>(m_App.Frame()));
+  for (unsigned id : kTransportIds)
+    EXPECT_TRUE(m_App.IsEnabled(id)) << id;
   EXPECT_EQ(m_App.CheckState(ID_TRANSPORT_PLAY), 0);
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "document/SampleEditor.h"
@@ -158,8 +159,41 @@ TEST_F(UndoTest, RangeRemovalIsUndoneByInsertingTheSavedFrames)
     ExpectView(199, 100, 150);
     EXPECT_FALSE(m_Undo.CanUndo());
     EXPECT_EQ(FileCount(), 0);
-    EXPECT_EQ(m_Editor.GetPeak1EntryCount(), 2000 / 64 + 1);
+    // The peaks are the caller's to rebuild after it released the lock.
   }
+}
+
+TEST_F(UndoTest, AnExplicitRangeReplacesTheSelectionsFrames)
+{
+  const Snapshot before = Take(m_Wave);
+  View(10, 900, 150);
+  ASSERT_TRUE(m_Undo.PushUndo(CUndoManager::kSelectionData, 300, 1));
+  const UndoRecord* top = m_Undo.GetTop();
+  EXPECT_EQ(top->nRangeStart, 300);
+  EXPECT_EQ(top->nRangeLengthOrEnd, 1);
+  EXPECT_EQ(test::ReadFile(top->strPath).size(), 1u * 2 * 4);
+  m_Wave.SetSample(300, 1, 0.75f);
+  ASSERT_TRUE(m_Undo.Undo());
+  EXPECT_EQ(Take(m_Wave), before);
+  ExpectView(10, 900, 150);
+
+  // Inserted ranges keep the selection the command found.
+  ASSERT_TRUE(m_Undo.PushUndo(CUndoManager::kInsertedSilence, 2000, 50));
+  EXPECT_EQ(m_Undo.GetTop()->nRangeStart, 2000);
+  EXPECT_EQ(m_Undo.GetTop()->nRangeLengthOrEnd, 2049);
+  ASSERT_TRUE(m_Wave.InsertSilence(2000, 50));
+  ASSERT_TRUE(m_Undo.Undo());
+  EXPECT_EQ(Take(m_Wave), before);
+  ExpectView(10, 900, 150);
+
+  for (auto [kind, start, length] : {std::tuple<uint32_t, int, int>{CUndoManager::kSelectionData, 1990, 11},
+                                     {CUndoManager::kSelectionData, -1, 1},
+                                     {CUndoManager::kWholeData, 0, 1},
+                                     {CUndoManager::kPastedRange, 2001, 1}}) {
+    EXPECT_FALSE(m_Undo.PushUndo(kind, start, length)) << kind << " " << start;
+    EXPECT_EQ(m_Undo.GetLastError(), CUndoManager::kBadKind);
+  }
+  EXPECT_FALSE(m_Undo.CanUndo());
 }
 
 TEST_F(UndoTest, PasteIsUndoneByDeletingThePastedFramesWithoutAFile)

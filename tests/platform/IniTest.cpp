@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/ByteFile.h"
+#include "tests/support/SpecialFiles.h"
 
 namespace {
 
@@ -105,6 +106,33 @@ TEST(Ini, KeepsTheLineEndingsOfTheFile)
   document.Parse("[General]\r\nA=1\r\n");
   ASSERT_TRUE(document.SetString("General", "B", "2"));
   EXPECT_EQ(document.Text(), "[General]\r\nA=1\r\nB=2\r\n");
+}
+
+TEST(Ini, EveryCarriageReturnBeforeALineFeedBelongsToTheBreak)
+{
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* written;
+  };
+  // Found by fuzzing: one carriage return was kept per line and lost again
+  // at every save, so a file never read back as the text just written.
+  const Case cases[] = {
+      {"three before the feed, LF file", "[s]\n[t]\r\r\r\nk=v\r\r\n", "[s]\n[t]\nk=v\n"},
+      {"CRLF file with a doubled one", "[s]\r\nk=v\r\r\n", "[s]\r\nk=v\r\n"},
+      {"a return inside a line stays", "[s]\nk=a\rb\n", "[s]\nk=a\rb\n"},
+  };
+  for (const Case& c : cases) {
+    CIniDocument document;
+    document.Parse(c.text);
+    EXPECT_EQ(document.Text(), c.written) << c.name;
+    CIniDocument again;
+    again.Parse(document.Text());
+    EXPECT_EQ(again.Text(), document.Text()) << c.name << ": the text written reads back as itself";
+  }
+  CIniDocument document;
+  document.Parse("[s]\n[t]\r\r\r\nk=v\r\r\n");
+  EXPECT_EQ(document.GetString("t", "k"), "v");
 }
 
 TEST(Ini, DeletesKeysAndSections)
@@ -226,6 +254,24 @@ TEST(IniFile, AFolderInPlaceOfTheFileIsRefused)
   ASSERT_EQ(mkdir(file.c_str(), 0700), 0);
   EXPECT_EQ(platform::GetPrivateProfileString("S", "A", "d", file), "d");
   EXPECT_FALSE(platform::WritePrivateProfileString("S", "A", "1", file));
+}
+
+TEST(IniFile, AFifoInPlaceOfTheFileIsRefusedWithoutBlocking)
+{
+  test::TempDir dir;
+  const std::string file = dir.File("a.ini");
+  ASSERT_TRUE(test::MakeFifo(file));
+  std::string value;
+  bool written = true;
+  ASSERT_TRUE(test::ReturnsWithin(5.0, file, [&] {
+    value = platform::GetPrivateProfileString("S", "A", "d", file);
+    written = platform::WritePrivateProfileString("S", "A", "1", file);
+  })) << "reading the settings blocked on the FIFO";
+  EXPECT_EQ(value, "d");
+  EXPECT_FALSE(written);
+  struct stat st {};
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO is never replaced";
 }
 
 TEST(IniFile, AWriteIntoAMissingFolderFails)

@@ -42,10 +42,18 @@ private:
   bool m_bActive = false;
 };
 
-// The settings file a fresh start writes, key by key.
+// The settings file a fresh start writes, key by key, without the output
+// manager's four keys (the main frame writes those first; the state alone
+// does not).
 std::string FreshSettings()
 {
-  return ReadText(std::string(QUORVANE_SOURCE_DIR) + "/tests/state/golden/quorvane.cfg");
+  std::string text = ReadText(std::string(QUORVANE_SOURCE_DIR) + "/tests/state/golden/quorvane.cfg");
+  for (const char* key : {"AudioOutId=", "AudioOutSampleRate=", "AudioOutBitDepth=", "AudioOutBufferSize(sample)="}) {
+    const size_t at = text.find(std::string("\n") + key);
+    if (at != std::string::npos)
+      text.erase(at + 1, text.find('\n', at + 1) - at);
+  }
+  return text;
 }
 
 } // namespace

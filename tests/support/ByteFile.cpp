@@ -38,6 +38,7 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
   FILE* fp = std::fopen(path.c_str(), "wb");
   if (!fp)
     return false;
+  // An empty vector's data() may be null, which fwrite must never get.
   const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size();
   return std::fclose(fp) == 0 && ok;
 }

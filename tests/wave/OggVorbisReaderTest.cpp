@@ -225,7 +225,7 @@ TEST_F(OggVorbisReaderTest, RepeatedErrorsEndTheRead)
     EXPECT_EQ(reader.Read(path.c_str(), &wave), COggVorbisReader::kOk) << c.name;
     EXPECT_EQ(fake.Reads(), c.reads) << c.name;
     EXPECT_EQ(fake.Clears(), 1) << c.name;
-    EXPECT_EQ(wave.GetFrameCount(), 1000) << c.name;
+    EXPECT_EQ(wave.GetFrameCount(), 0) << c.name << ": the frames decoded, not the length announced";
   }
 }
 

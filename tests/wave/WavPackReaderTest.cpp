@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/DynamicLibrary.h"
@@ -148,8 +149,9 @@ namespace {
 // can be read between loads.
 class FakeWavPack {
 public:
-  FakeWavPack()
+  explicit FakeWavPack(std::string path) : m_strPath(std::move(path))
   {
+    test::WriteFile(m_strPath, {1, 2, 3});  // the reader checks the file before the library opens it
     platform::SetLibraryReplacement(CWavPackReader::kLibraryName, QUORVANE_FAKE_WAVPACK);
     m_Library.Open(QUORVANE_FAKE_WAVPACK);
     m_Library.Resolve("FakeWavPackSetFile", m_SetFile);
@@ -163,8 +165,10 @@ public:
   }
   int Opens() const { return m_Opens(); }
   int Closes() const { return m_Closes(); }
+  const char* Path() const { return m_strPath.c_str(); }
 
 private:
+  std::string m_strPath;
   platform::CDynamicLibrary m_Library;
   void (*m_SetFile)(int, int, uint32_t, uint32_t, int) = nullptr;
   int (*m_Opens)() = nullptr;
@@ -175,7 +179,7 @@ private:
 
 TEST_F(WavPackReaderTest, ClosesTheFileContextOnEveryPath)
 {
-  FakeWavPack fake;
+  FakeWavPack fake(m_Dir.File("fake.wv"));
   ASSERT_TRUE(fake.IsReady());
   struct Case {
     const char* name;
@@ -195,7 +199,7 @@ TEST_F(WavPackReaderTest, ClosesTheFileContextOnEveryPath)
     fake.SetFile(c.bits, c.channels, c.frames, 100, 0);
     CWave wave;
     CWavPackReader reader;
-    EXPECT_EQ(reader.Load("any.wv", &wave), c.result) << c.name;
+    EXPECT_EQ(reader.Load(fake.Path(), &wave), c.result) << c.name;
     EXPECT_EQ(fake.Opens(), 1) << c.name;
     EXPECT_EQ(fake.Closes(), 1) << c.name;
     if (c.result != CWavPackReader::kOk) {
@@ -206,12 +210,12 @@ TEST_F(WavPackReaderTest, ClosesTheFileContextOnEveryPath)
 
 TEST_F(WavPackReaderTest, NeverStoresBeyondTheAnnouncedLength)
 {
-  FakeWavPack fake;
+  FakeWavPack fake(m_Dir.File("fake.wv"));
   ASSERT_TRUE(fake.IsReady());
   fake.SetFile(16, 2, 700, 1500, 0);  // unpacks more than it announced
   CWave wave;
   CWavPackReader reader;
-  ASSERT_EQ(reader.Load("any.wv", &wave), CWavPackReader::kOk);
+  ASSERT_EQ(reader.Load(fake.Path(), &wave), CWavPackReader::kOk);
   ASSERT_EQ(wave.GetFrameCount(), 700);
   EXPECT_EQ(wave.GetSample(0, 0), static_cast<float>(1 / 32767.5));
   EXPECT_EQ(wave.GetSample(699, 1), static_cast<float>(1400 / 32767.5));
@@ -219,26 +223,26 @@ TEST_F(WavPackReaderTest, NeverStoresBeyondTheAnnouncedLength)
 
 TEST_F(WavPackReaderTest, ReportsProgressBeforeEachBlock)
 {
-  FakeWavPack fake;
+  FakeWavPack fake(m_Dir.File("fake.wv"));
   ASSERT_TRUE(fake.IsReady());
   fake.SetFile(24, 2, 2048, 2048, 0);  // 512 stereo frames a block
   std::vector<float> fractions;
   CWave wave;
   CWavPackReader reader;
   reader.m_Progress = {Progress, &fractions};
-  ASSERT_EQ(reader.Load("any.wv", &wave), CWavPackReader::kOk);
+  ASSERT_EQ(reader.Load(fake.Path(), &wave), CWavPackReader::kOk);
   EXPECT_EQ(fractions, (std::vector<float>{0.0f, 0.25f, 0.5f, 0.75f}));
   EXPECT_EQ(wave.GetSample(2047, 1), static_cast<float>(4096 / 32767.5 / 256.0));
 }
 
 TEST_F(WavPackReaderTest, FloatModeTakesTheValuesAsFloats)
 {
-  FakeWavPack fake;
+  FakeWavPack fake(m_Dir.File("fake.wv"));
   ASSERT_TRUE(fake.IsReady());
   fake.SetFile(32, 1, 3, 3, 0x8);
   CWave wave;
   CWavPackReader reader;
-  ASSERT_EQ(reader.Load("any.wv", &wave), CWavPackReader::kOk);
+  ASSERT_EQ(reader.Load(fake.Path(), &wave), CWavPackReader::kOk);
   EXPECT_EQ(wave.GetFormatTag(), 3);
   float expected;
   const int32_t bits = 2;

@@ -190,6 +190,14 @@ TEST(WavRead, WalksTheChunksAndKeepsLoopsMarkersAndAutomation)
          EXPECT_EQ(w.m_Markers.GetPosition(0), 2);
          EXPECT_EQ(w.m_Loops.GetLoopEnd(0), 2);
        }},
+      {"a loop whose end comes before its start (found by fuzzing) has its ends in order",
+       Riff({Fmt(1, 1, 44100, 16), Chunk("data", Pcm16({1, 2, 3, 4})), Chunk("smpl", SmplBody(0x7FFC4372, 1))}),
+       0, 4, 1, 16, 1,
+       [](const CWave& w) {
+         ASSERT_EQ(w.m_Loops.GetLoopCount(), 1);
+         EXPECT_EQ(w.m_Loops.GetLoopStart(0), 1);
+         EXPECT_EQ(w.m_Loops.GetLoopEnd(0), 3) << "the huge start, now the end, lands on the last frame";
+       }},
       {"otom after the data", Riff({Fmt(1, 2, 44100, 16), Chunk("data", Pcm16({1, 2, 3, 4, 5, 6})),
                                     Chunk("otom", OtomBody(2, 3))}),
        0, 3, 2, 16, 1,
@@ -198,9 +206,27 @@ TEST(WavRead, WalksTheChunksAndKeepsLoopsMarkersAndAutomation)
          EXPECT_EQ(w.m_Automation.GetChannelCount(), 2);
          EXPECT_FLOAT_EQ(w.m_Automation.GetPointValue(1, 1), 0.25f);
        }},
-      {"otom before the data spans no sound and is dropped",
-       Riff({Fmt(1, 1, 44100, 16), Chunk("otom", OtomBody(1, 3)), Chunk("data", Pcm16({1, 2, 3}))}), 0, 3, 1, 16,
-       1, [](const CWave& w) { EXPECT_FALSE(w.m_Automation.IsActive()); }},
+      {"otom before the data is fitted once the samples are in",
+       Riff({Fmt(1, 2, 44100, 16), Chunk("otom", OtomBody(2, 5)), Chunk("data", Pcm16({1, 2, 3, 4, 5, 6}))}),
+       0, 3, 2, 16, 1,
+       [](const CWave& w) {
+         ASSERT_TRUE(w.m_Automation.IsActive());
+         EXPECT_EQ(w.m_Automation.GetChannelCount(), 2);
+         EXPECT_EQ(w.m_Automation.GetLength(), 3);
+         EXPECT_EQ(w.m_Automation.GetPointPosition(1, 1), 2) << "the last point sits on the last frame";
+         EXPECT_FLOAT_EQ(w.m_Automation.GetPointValue(1, 1), 0.25f);
+       }},
+      {"otom before the data with a record missing for a channel is dropped",
+       Riff({Fmt(1, 2, 44100, 16), Chunk("otom", OtomBody(1, 3)), Chunk("data", Pcm16({1, 2, 3, 4, 5, 6}))}),
+       0, 3, 2, 16, 1, [](const CWave& w) { EXPECT_FALSE(w.m_Automation.IsActive()); }},
+      {"otom before the data, then one after: the later one holds",
+       Riff({Fmt(1, 1, 44100, 16), Chunk("otom", OtomBody(1, 3)), Chunk("data", Pcm16({1, 2, 3, 4})),
+             Chunk("otom", OtomBody(1, 4))}),
+       0, 4, 1, 16, 1,
+       [](const CWave& w) {
+         ASSERT_TRUE(w.m_Automation.IsActive());
+         EXPECT_EQ(w.m_Automation.GetPointPosition(1, 0), 3);
+       }},
       {"extensible 24-bit becomes tag 1",
        Riff({Chunk("fmt ", test::ExtensibleFmtBody(1, 48000, 24, 1)),
              Chunk("data", Bytes().Raw({0, 0, 0x40, 0, 0, 0xC0}))}),

@@ -751,3 +751,29 @@ TEST(WaveInsertSilence, RefusalsChangeNothing)
     EXPECT_EQ(wave.GetSample(99, 0), Tag(99, 0));
   }
 }
+
+namespace {
+
+TEST(WaveAppend, TheSourceBecomesTheNewEndWithItsMarkers)
+{
+  CWave wave;
+  MakeSound(wave, 2, 10);
+  wave.m_Markers.AddAt(9);
+  CWave source;
+  ASSERT_TRUE(source.Create(44100, 1, 16, 5, 1));
+  for (int f = 0; f < 5; ++f)
+    source.SetSample(f, 0, -1.0f - static_cast<float>(f));
+  source.m_Markers.AddAt(2);
+  ASSERT_TRUE(wave.Append(source));
+  ASSERT_EQ(wave.GetFrameCount(), 15);
+  for (int f = 0; f < 15; ++f)
+    for (int c = 0; c < 2; ++c)
+      ASSERT_EQ(wave.GetSample(f, c), f < 10 ? Tag(f, c) : -1.0f - static_cast<float>(f - 10)) << f;
+  EXPECT_EQ(MarkerPositions(wave), (std::vector<int>{9, 12}));
+  // Insert still refuses the position after the last frame.
+  EXPECT_FALSE(wave.Insert(source, 15));
+  EXPECT_EQ(wave.GetFrameCount(), 15);
+  EXPECT_FALSE(wave.Append(wave)) << "not into itself";
+}
+
+} // namespace

@@ -1,0 +1,112 @@
+// The main frame's side of playback: the render callback it hands the
+// output manager, the transport operations on the active document with
+// their messages (the document's transport commands reach them through
+// CTransportHost), and the idle thread.
+
+#include <QMetaObject>
+#include <QString>
+#include <chrono>
+#include <thread>
+
+#include "app/MainFrame.h"
+#include "document/QuorvaneDoc.h"
+#include "framework/MessageBox.h"
+#include "platform/ThreadPriority.h"
+
+bool CMainFrame::RenderCallback(void* context, float** channelBuffers, int* frames, int* channels)
+{
+  static_cast<CMainFrame*>(context)->Render(channelBuffers, *frames, *channels);
+  return true;
+}
+
+void CMainFrame::Render(float** channelBuffers, int frames, int channels)
+{
+  m_Transport.Render(channelBuffers, frames, channels);
+}
+
+void CMainFrame::ReportStartFailure()
+{
+  const std::string reason = m_pAudioOutput ? m_pAudioOutput->GetLastError() : std::string("no audio output");
+  AfxMessageBox(QStringLiteral("Unable to start audio driver out\n") + QString::fromStdString(reason));
+}
+
+void CMainFrame::Play()
+{
+  if (m_pActiveDoc && !m_Transport.Play(m_pActiveDoc))
+    ReportStartFailure();
+}
+
+void CMainFrame::PlayFromStart()
+{
+  if (m_pActiveDoc && !m_Transport.PlayFromStart(m_pActiveDoc))
+    ReportStartFailure();
+}
+
+void CMainFrame::Stop()
+{
+  m_Transport.Stop();
+}
+
+void CMainFrame::Pause()
+{
+  if (!m_Transport.Pause(m_pActiveDoc) && m_pActiveDoc)
+    ReportStartFailure();
+}
+
+void CMainFrame::Rewind()
+{
+  // Without a document the mode toggles as it always did; only a failed
+  // open is reported.
+  if (!m_Transport.Rewind(m_pActiveDoc) && m_pActiveDoc)
+    ReportStartFailure();
+}
+
+void CMainFrame::FastForward()
+{
+  if (!m_Transport.FastForward(m_pActiveDoc) && m_pActiveDoc)
+    ReportStartFailure();
+}
+
+bool CMainFrame::CheckAudioDevice()
+{
+  if (!m_Transport.HandleDeviceLost())
+    return false;
+  AfxMessageBox(QStringLiteral("Audio driver out lost\n") +
+                QString::fromStdString(m_pAudioOutput->GetLastError()));
+  return true;
+}
+
+void CMainFrame::IdleThreadProc()
+{
+  platform::LowerToIdle();
+  while (m_nIdleThreadState.load() != 2) {
+    // Plug-in idle calls join with the VST host; recorder failures with
+    // the recorder.
+    // The playing document's views while it plays, and once more when the
+    // render routine ended playback or wound the cursor: one posted
+    // repaint at a time, so a busy UI thread never collects a queue.
+    const bool requested = m_Transport.TakeRedrawRequest();
+    if ((requested || (m_bPlaying && m_pPlayingDoc.load())) && !m_bIdleRedrawPosted.exchange(true)) {
+      QMetaObject::invokeMethod(
+          this,
+          [this] {
+            m_bIdleRedrawPosted = false;
+            // Read again on the UI thread, where documents are destroyed.
+            if (auto* doc = dynamic_cast<CQuorvaneDoc*>(m_pPlayingDoc.load()))
+              doc->RedrawAllViews();
+          },
+          Qt::QueuedConnection);
+    }
+    if (m_pAudioOutput && m_pAudioOutput->IsDeviceLost() && !m_bDeviceCheckPosted.exchange(true)) {
+      QMetaObject::invokeMethod(
+          this,
+          [this] {
+            CheckAudioDevice();
+            m_bDeviceCheckPosted = false;
+          },
+          Qt::QueuedConnection);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  m_nIdleThreadState = 0;
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+// CTransport: the render routine and the six transport operations. Render
+// is the fill callback of the output drivers: once per device block it
+// reads the playing document (under the sample-data lock, tried and never
+// waited for), routes, applies the volume envelope, clips, steps the play
+// position by the rate ratio, loops or stops at the selection's end, then
+// records the output peaks, applies the master volume and moves the
+// position for fast forward and rewind. The transport operations set the
+// state it reads.
+//
+// The transport never holds the sample-data lock while it starts or stops
+// the output; Stop and Pause take it briefly, so that no block in flight
+// moves the cursor after them.
+//
+// Thread: Render on the driver's thread (no locks waited for, no
+// allocation, no UI: "ended" and "redraw" are flags in the state); every
+// other operation on the UI thread.
+
+#include "engine/AudioDriver.h"
+
+class CAudioOutput;
+class CPlaybackDocument;
+class CTransportState;
+class CWave;
+
+class CTransport {
+public:
+  // output may be set later (SetOutput) and may be null: then nothing
+  // plays and Play reports failure.
+  CTransport(CTransportState& state, CAudioOutput* output);
+  void SetOutput(CAudioOutput* output) { m_pOutput = output; }
+  CAudioOutput* GetOutput() const { return m_pOutput; }
+
+  // The fill callback: context is a CTransport.
+  static bool RenderCallback(void* context, float** channelBuffers, int* frames, int* channels);
+  // Thread: audio. Fills channelBuffers[c] for c below channels with the
+  // output's buffers (frames are limited to 4096, channels to 16).
+  void Render(float** channelBuffers, int frames, int channels);
+  // The source channel of output c for wave, or -1 for silence: the routing
+  // entry, 1 read as 0 on a mono sound; -1 when negative, past the last
+  // channel or naming a disabled channel.
+  int GetSourceChannel(int c, const CWave& wave) const;
+
+  // Transport operations. The ones that start playback answer false when
+  // the output did not open (the transport is then stopped and the
+  // output's GetLastError says why) or there is no active document.
+  bool Play(CPlaybackDocument* active);
+  bool PlayFromStart(CPlaybackDocument* active);
+  void Stop();
+  bool Pause(CPlaybackDocument* active);
+  bool Rewind(CPlaybackDocument* active);
+  bool FastForward(CPlaybackDocument* active);
+  bool IsPlaying() const;
+
+  // Thread: UI. When the running device was lost: the transport stops as
+  // Stop does, the output is stopped, and true is answered once (the
+  // output's GetLastError names the device and the reason).
+  bool HandleDeviceLost();
+  // Thread: UI. Takes the render routine's repaint requests: true when the
+  // playing document's views need a repaint.
+  bool TakeRedrawRequest();
+
+private:
+  // Sets playing and opens the output; false (and the transport stopped)
+  // when it did not open.
+  bool StartOutput(CPlaybackDocument* active);
+  // Step 3, holding the lock: reads the document into the buffers.
+  void RenderDocument(CPlaybackDocument& doc, float* const* buffers, int frames, int channels);
+  // Steps 4 and 5: the plug-in chain and the analysis bars have no place
+  // yet; these calls keep the order of the steps.
+  void ProcessPlugins(float* const* buffers, int frames, int channels);
+  void FeedAnalyzers(float* const* buffers, int frames, int channels);
+  // Step 8, holding the lock.
+  void FastMode(CPlaybackDocument& doc, int frames);
+
+  CTransportState& m_State;
+  CAudioOutput* m_pOutput;
+};
