@@ -28,6 +28,7 @@
 #include "state/FrameInfo.h"
 #include "vst/VstBar.h"
 #include "vst/VstHost.h"
+#include "vst/ChainRun.h"
 #include "vst/VstRackDlg.h"
 #include "wave/Wave.h"
 

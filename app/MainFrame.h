@@ -41,6 +41,7 @@ class CHelpBar;
 class CVstHost;
 class CVSTRack;
 class CVstBar;
+class CVstChainStep;
 class QTimer;
 class QStatusBar;
 class QToolBar;
@@ -232,6 +233,10 @@ private:
   QTimer* m_pVstIdleTimer = nullptr;
   std::unique_ptr<CVSTRack> m_pVstRack;
   CVstBar* m_wndVstBar = nullptr;
+  std::unique_ptr<CVstChainStep> m_pVstStep;
+  // The render routine's step 4. Thread: audio
+  static void VstRenderStep(void* context, float* const* buffers, int frames, int channels, double samplePos,
+                            bool playing);
   struct CFrameThread {
     std::shared_ptr<std::atomic<bool>> pDone;
     std::jthread thread;

@@ -9,6 +9,7 @@
 #include "app/ProgramFiles.h"
 #include "app/QuorvaneApp.h"
 #include "app/WindowPlacement.h"
+#include "vst/ChainRun.h"
 #include "vst/VstRackDlg.h"
 #include "framework/DocTemplate.h"
 #include "framework/Document.h"

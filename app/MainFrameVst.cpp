@@ -9,12 +9,14 @@
 #include "document/ProgressDlg.h"
 #include "document/QuorvaneDoc.h"
 #include "document/WaitCursor.h"
+#include "engine/AudioOutput.h"
 #include "framework/MDIChildWnd.h"
 #include "framework/MessageBox.h"
 #include "res/CommandIds.h"
 #include "res/Resource.h"
 #include "res/Strings.h"
 #include "vst/ChainApply.h"
+#include "vst/ChainRun.h"
 #include "vst/VstBar.h"
 #include "vst/VstHost.h"
 #include "vst/VstRackDlg.h"
@@ -23,6 +25,11 @@
 void CMainFrame::MapVstCommands()
 {
   m_pVstRack = std::make_unique<CVSTRack>();
+  // The live chain: buffers for the output's channels and block, made here
+  // so the audio thread allocates nothing.
+  m_pVstStep = std::make_unique<CVstChainStep>();
+  if (m_pVstHost && m_pVstStep->Prepare(CAudioOutput::kChannels, CAudioOutput::kBufferFrames))
+    m_Transport.SetPluginStep(&CMainFrame::VstRenderStep, this);
   MapCommand(ID_VST_RACK, [this] { OnVstRack(); });
   MapCommand(ID_VST_PROCESSING, [this] { OnToolsVstProcessing(); });
   MapUpdate(ID_VST_PROCESSING, [this](CCmdUI* ui) {
@@ -48,8 +55,18 @@ void CMainFrame::CreateVstBar()
   }
 }
 
+void CMainFrame::VstRenderStep(void* context, float* const* buffers, int frames, int channels,
+                               double samplePos, bool playing)
+{
+  auto* frame = static_cast<CMainFrame*>(context);
+  frame->m_pVstStep->RunPlanar(frame->m_pVstRack->GetChain(), *frame->m_pVstHost, buffers, frames, channels,
+                               samplePos, playing);
+}
+
 void CMainFrame::DeleteVstRack()
 {
+  // The output is stopped by now; the render routine lets go of the chain.
+  m_Transport.SetPluginStep(nullptr, nullptr);
   // No idle call may reach an editor while it closes.
   if (m_pVstIdleTimer)
     m_pVstIdleTimer->stop();
@@ -105,13 +122,19 @@ void CMainFrame::OnApplyVst()
     AfxMessageBox(QString::fromUtf8(vstapply::kMemoryError), MB_OK | MB_ICONERROR);
     return;
   }
-  // The output is stopped around the apply once the output manager is
-  // part of the frame; until then nothing plays through the chain here.
+  // The render routine must not call the plug-ins meanwhile; the output
+  // starts again afterwards only if it ran.
+  const bool wasRunning = m_pAudioOutput && m_pAudioOutput->IsRunning();
+  if (wasRunning)
+    m_pAudioOutput->Stop();
   const vstapply::Range range =
       vstapply::SelectionRange(document->m_SampleEditor.m_nSelStart.load(),
                                document->m_SampleEditor.m_nSelStop.load(), wave.GetFrameCount());
-  if (range.length <= 0)
+  if (range.length <= 0) {
+    if (wasRunning)
+      m_pAudioOutput->Start();
     return;
+  }
   document->SaveUndo(range.whole ? CUndoManager::kWholeData : CUndoManager::kSelectionData);
   UpdateFrameWindow();
   CProgressDlg progress(this);
@@ -126,6 +149,8 @@ void CMainFrame::OnApplyVst()
   document->SetModifiedFlag(true);
   document->RedrawAllViews();
   progress.hide();
+  if (wasRunning)
+    m_pAudioOutput->Start();
   if (CMDIChildWnd* child = MDIGetActive())
     child->setFocus();
   if (m_bDisableProcessAfterApply) {

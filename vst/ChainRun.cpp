@@ -74,3 +74,17 @@ void CVstChainStep::Run(const CVstRackChain& rack, CVstHost& host, float* interl
     done += n;
   }
 }
+
+void CVstChainStep::RunPlanar(const CVstRackChain& rack, CVstHost& host, float* const* buffers, int frames,
+                              int channels, double samplePos, bool playing)
+{
+  host.SetTransportPlaying(playing);
+  host.SetTime(samplePos);
+  channels = std::min(channels, m_nChannels);
+  frames = std::min(frames, m_nMaxFrames);
+  if (channels <= 0 || frames <= 0 || !buffers || !rack.CheckChain())
+    return;
+  // The plug-ins get the caller's pointer array as their signal; they
+  // write through it, never into it.
+  RunChain(rack, host, const_cast<float**>(buffers), m_Scratch.data(), channels, frames);
+}

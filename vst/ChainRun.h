@@ -37,6 +37,11 @@ public:
   void Run(const CVstRackChain& rack, CVstHost& host, float* interleaved, int frames, double samplePos,
            bool playing);
 
+  // The same on the render routine's planar buffers (up to the prepared
+  // channels and frames; more are left as they are), in place.
+  void RunPlanar(const CVstRackChain& rack, CVstHost& host, float* const* buffers, int frames, int channels,
+                 double samplePos, bool playing);
+
 private:
   int m_nChannels = 0;
   int m_nMaxFrames = 0;
