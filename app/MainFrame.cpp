@@ -26,7 +26,10 @@
 #include "res/Resource.h"
 #include "res/Strings.h"
 #include "state/FrameInfo.h"
+#include "vst/VstBar.h"
 #include "vst/VstHost.h"
+#include "vst/ChainRun.h"
+#include "vst/VstRackDlg.h"
 #include "wave/Wave.h"
 
 namespace {
@@ -77,6 +80,7 @@ CMainFrame::CMainFrame()
   m_nIdleThreadState = 0;
   CountStartForUpdate();
   MapOptionCommands();
+  MapVstCommands();
 
   MapCommandRange(ID_VIEW_PROCESS_TOOLBAR, ID_VIEW_OUTPUT_VOLUME, [this](unsigned id) { OnViewBar(id); });
   MapUpdateRange(ID_VIEW_PROCESS_TOOLBAR, ID_VIEW_OUTPUT_VOLUME, [this](CCmdUI* ui) { OnUpdateViewBar(ui); });
@@ -197,6 +201,7 @@ int CMainFrame::OnCreate()
     m_wndHelpBar = help;
   else
     delete help;
+  CreateVstBar();
 
   DockBarsDefault();
   LoadBarState();
@@ -270,6 +275,8 @@ bool CMainFrame::CreateDialogBar(CDialogBar* bar, unsigned id)
 
 QToolBar* CMainFrame::GetToolBar(unsigned resourceId) const
 {
+  if (resourceId == IDD_VST_BAR)
+    return m_wndVstBar;
   for (int i = 0; i < kToolBarCount; ++i)
     if (kToolBarIds[static_cast<size_t>(i)] == resourceId)
       return m_wndToolBar[static_cast<size_t>(i)];
@@ -309,7 +316,8 @@ void CMainFrame::DockBarsDefault()
   top |= row(Qt::TopToolBarArea,
              {GetToolBar(IDR_TOOLBAR_PLAYER), GetToolBar(IDR_TOOLBAR_TOOLS), GetToolBar(IDR_TOOLBAR_PROCESS)},
              top);
-  row(Qt::BottomToolBarArea, {GetToolBar(IDR_TOOLBAR_ZOOM), m_wndHelpBar}, false);
+  const bool bottom = row(Qt::BottomToolBarArea, {GetToolBar(IDR_TOOLBAR_ZOOM), m_wndHelpBar}, false);
+  row(Qt::BottomToolBarArea, {GetToolBar(IDD_VST_BAR)}, bottom);
 }
 
 void CMainFrame::SaveBarState() const

@@ -39,6 +39,9 @@
 class CDialogBar;
 class CHelpBar;
 class CVstHost;
+class CVSTRack;
+class CVstBar;
+class CVstChainStep;
 class QTimer;
 class QStatusBar;
 class QToolBar;
@@ -181,6 +184,19 @@ public:
   CVstHost* m_pVstHost = nullptr;
   static constexpr int kVstIdleMs = 50;
 
+  // --- VST rack and commands (MainFrameVst.cpp) ------------------------------
+  // The rack exists from construction (the render routine and the offline
+  // apply ask its chain); its window is built on the first "VST Rack".
+  CVSTRack* GetVstRack() const { return m_pVstRack.get(); }
+  CVstBar* GetVstBar() const { return m_wndVstBar; }
+  void OnVstRack();
+  // The bar's "Processing" box; the menu entry also sets the box.
+  void OnVstProcessing();
+  void OnToolsVstProcessing();
+  // The rack's chain on the active document's selection (or whole file)
+  // as one undo step.
+  void OnApplyVst();
+
 protected:
   bool OnClose() override;
   QMenu* createPopupMenu() override { return nullptr; }
@@ -204,6 +220,9 @@ private:
   void CreateVstHost();
   void DeleteVstHost();
   void MapOptionCommands();
+  void MapVstCommands();
+  void CreateVstBar();
+  void DeleteVstRack();
 
   CMDIClientWnd m_wndMDIClient;
   QStatusBar* m_wndStatusBar = nullptr;
@@ -212,6 +231,12 @@ private:
   std::array<QToolBar*, kToolBarCount> m_wndToolBar{};
   int m_nStartShowCommand = 1;
   QTimer* m_pVstIdleTimer = nullptr;
+  std::unique_ptr<CVSTRack> m_pVstRack;
+  CVstBar* m_wndVstBar = nullptr;
+  std::unique_ptr<CVstChainStep> m_pVstStep;
+  // The render routine's step 4. Thread: audio
+  static void VstRenderStep(void* context, float* const* buffers, int frames, int channels, double samplePos,
+                            bool playing);
   struct CFrameThread {
     std::shared_ptr<std::atomic<bool>> pDone;
     std::jthread thread;

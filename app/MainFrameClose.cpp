@@ -9,6 +9,8 @@
 #include "app/ProgramFiles.h"
 #include "app/QuorvaneApp.h"
 #include "app/WindowPlacement.h"
+#include "vst/ChainRun.h"
+#include "vst/VstRackDlg.h"
 #include "framework/DocTemplate.h"
 #include "framework/Document.h"
 #include "framework/MDIChildWnd.h"
@@ -130,6 +132,8 @@ CMainFrame::~CMainFrame()
   if (m_pAudioOutput)
     m_pAudioOutput->Stop();
   StopFrameThreads();
+  // Editors close (effEditClose) before their windows and the plug-ins go.
+  DeleteVstRack();
   DeleteVstHost();
   m_pClipboardWave.reset();
   DeleteTempFiles();

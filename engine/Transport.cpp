@@ -51,11 +51,11 @@ void CTransport::Render(float** channelBuffers, int frames, int channels)
   // stop being the playing one, and an edit holding it makes this block
   // silent with the position kept (a pending seek is left for the next
   // block).
-  if (!m_State.m_pPlayingDoc.load(std::memory_order_acquire)) return;
+  if (!m_State.m_pPlayingDoc.load(std::memory_order_acquire)) return RenderWithoutDocument(buffers, frames, channels);
   std::unique_lock<std::recursive_mutex> lock(m_State.m_csSampleData, std::try_to_lock);
-  if (!lock.owns_lock()) return;
+  if (!lock.owns_lock()) return RenderWithoutDocument(buffers, frames, channels);
   CPlaybackDocument* doc = m_State.m_pPlayingDoc.load(std::memory_order_acquire);
-  if (!doc) return;
+  if (!doc) return RenderWithoutDocument(buffers, frames, channels);
   // Step 3.
   if (m_State.m_bPlaying.load(std::memory_order_acquire)) RenderDocument(*doc, buffers, frames, channels);
   // Steps 4 and 5.
@@ -107,6 +107,7 @@ void CTransport::RenderDocument(CPlaybackDocument& doc, float* const* buffers, i
     const bool automation = m_State.m_bPlayVolumeAutomation.load(std::memory_order_relaxed);
 
     const double blockStart = pos;
+    m_dBlockStart = blockStart;
     for (int c = 0; c < channels; ++c) {
       const int s = GetSourceChannel(c, wave);
       float* out = buffers[c];
@@ -143,7 +144,28 @@ void CTransport::RenderDocument(CPlaybackDocument& doc, float* const* buffers, i
   }
 }
 
-void CTransport::ProcessPlugins(float* const*, int, int) {}
+void CTransport::SetPluginStep(PluginStep step, void* context)
+{
+  m_pPluginContext.store(context, std::memory_order_release);
+  m_PluginStep.store(step, std::memory_order_release);
+}
+
+void CTransport::ProcessPlugins(float* const* buffers, int frames, int channels)
+{
+  if (!m_State.m_bVstProcessing.load(std::memory_order_relaxed)) return;
+  const PluginStep step = m_PluginStep.load(std::memory_order_acquire);
+  if (!step) return;
+  step(m_pPluginContext.load(std::memory_order_acquire), buffers, frames, channels, m_dBlockStart,
+       m_State.m_bPlaying.load(std::memory_order_relaxed));
+}
+
+void CTransport::RenderWithoutDocument(float* const* buffers, int frames, int channels)
+{
+  ProcessPlugins(buffers, frames, channels);
+  const float volume = m_State.m_fGeneralVolume.load(std::memory_order_relaxed);
+  for (int c = 0; c < channels; ++c)
+    for (int i = 0; i < frames; ++i) buffers[c][i] *= volume;
+}
 
 void CTransport::FeedAnalyzers(float* const*, int, int) {}
 

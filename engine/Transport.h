@@ -17,6 +17,8 @@
 // allocation, no UI: "ended" and "redraw" are flags in the state); every
 // other operation on the UI thread.
 
+#include <atomic>
+
 #include "engine/AudioDriver.h"
 
 class CAudioOutput;
@@ -61,19 +63,36 @@ public:
   // playing document's views need a repaint.
   bool TakeRedrawRequest();
 
+  // Step 4's plug-in chain, given by the owner of the plug-in host: called
+  // on the audio thread (no locks, no allocation) while VST processing is
+  // on, with the block's buffers, the frame the block starts at and
+  // whether the transport plays. It also runs on the silent blocks of a
+  // stopped transport or a busy lock, so reverb tails ring out.
+  // Call while stopped.
+  using PluginStep = void (*)(void* context, float* const* buffers, int frames, int channels, double samplePos,
+                              bool playing);
+  void SetPluginStep(PluginStep step, void* context);
+
 private:
   // Sets playing and opens the output; false (and the transport stopped)
   // when it did not open.
   bool StartOutput(CPlaybackDocument* active);
   // Step 3, holding the lock: reads the document into the buffers.
   void RenderDocument(CPlaybackDocument& doc, float* const* buffers, int frames, int channels);
-  // Steps 4 and 5: the plug-in chain and the analysis bars have no place
-  // yet; these calls keep the order of the steps.
+  // Step 4: the plug-in chain. Step 5: the analysis bars have no place
+  // yet; the call keeps the order of the steps.
   void ProcessPlugins(float* const* buffers, int frames, int channels);
+  // A block without the document (no playing document, the lock busy):
+  // the chain and the master volume only.
+  void RenderWithoutDocument(float* const* buffers, int frames, int channels);
   void FeedAnalyzers(float* const* buffers, int frames, int channels);
   // Step 8, holding the lock.
   void FastMode(CPlaybackDocument& doc, int frames);
 
   CTransportState& m_State;
   CAudioOutput* m_pOutput;
+  std::atomic<PluginStep> m_PluginStep{nullptr};
+  std::atomic<void*> m_pPluginContext{nullptr};
+  // The frame the last rendered block started at. Thread: audio
+  double m_dBlockStart = 0.0;
 };

@@ -158,17 +158,17 @@ bool CVstEffect::PrepareBuffers(int blockSize)
   return true;
 }
 
-void CVstEffect::ProcessReplacing(float** inputs, float** outputs, int channels, int frames)
+bool CVstEffect::ProcessReplacing(float** inputs, float** outputs, int channels, int frames)
 {
   AEffect* effect = m_pEffect;
   if (!effect || !(effect->flags & effFlagsCanReplacing) || !effect->processReplacing || frames <= 0 ||
       m_nBufferFrames <= 0)
-    return;
+    return false;
   const int nIn = effect->numInputs;
   const int nOut = effect->numOutputs;
   if (nIn > static_cast<int>(m_InputPointers.size()) - 1 ||
       nOut > static_cast<int>(m_OutputPointers.size()) - 1)
-    return; // counts changed since load: nothing safe to hand over
+    return false; // counts changed since load: nothing safe to hand over
   channels = std::max(channels, 0);
   const size_t block = static_cast<size_t>(m_nBufferFrames);
   for (int done = 0; done < frames;) {
@@ -191,6 +191,7 @@ void CVstEffect::ProcessReplacing(float** inputs, float** outputs, int channels,
     effect->processReplacing(effect, m_InputPointers.data(), m_OutputPointers.data(), n);
     done += n;
   }
+  return true;
 }
 
 intptr_t CVstEffect::Dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)

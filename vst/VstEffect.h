@@ -109,7 +109,8 @@ public:
   // many buffers each caller array holds. Extra plug-in inputs read
   // silence and extra outputs write to scratch buffers. A plug-in without
   // effFlagsCanReplacing is not run.
-  void ProcessReplacing(float** inputs, float** outputs, int channels, int frames);
+  // False when nothing ran.
+  bool ProcessReplacing(float** inputs, float** outputs, int channels, int frames);
 
   // Preset and bank files (VstEffectPresets.cpp); VstFileResult codes.
   int SaveFxp(const std::string& path);

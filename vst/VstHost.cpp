@@ -1,5 +1,6 @@
 #include "vst/VstHost.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -221,6 +222,22 @@ void CVstHost::ProcessSlot(int slot, float** inputs, float** outputs, int channe
   effect->m_nBusy.fetch_sub(1);
 }
 
+int CVstHost::ProcessSlotWritten(int slot, float** inputs, float** outputs, int channels, int frames)
+{
+  if (slot < 0 || slot >= kSlotCount)
+    return 0;
+  std::atomic<CVstEffect*>& cell = m_Slots[static_cast<size_t>(slot)];
+  CVstEffect* effect = cell.load();
+  if (!effect)
+    return 0;
+  int written = 0;
+  effect->m_nBusy.fetch_add(1);
+  if (cell.load() == effect && effect->ProcessReplacing(inputs, outputs, channels, frames))
+    written = std::clamp(effect->GetNumOutputs(), 0, std::max(channels, 0));
+  effect->m_nBusy.fetch_sub(1);
+  return written;
+}
+
 void CVstHost::EditIdle(int slot)
 {
   if (slot < 0 || slot >= kSlotCount)
@@ -431,7 +448,7 @@ intptr_t CVstHost::ScanCallback(AEffect*, int32_t opcode, int32_t, intptr_t, voi
   return 0;
 }
 
-intptr_t CVstHost::HandleCallback(int slot, int32_t opcode, int32_t, intptr_t, void* ptr, float)
+intptr_t CVstHost::HandleCallback(int slot, int32_t opcode, int32_t index, intptr_t value, void* ptr, float)
 {
   const bool hasSlot = GetEffect(slot) != nullptr;
   switch (opcode) {
@@ -456,6 +473,9 @@ intptr_t CVstHost::HandleCallback(int slot, int32_t opcode, int32_t, intptr_t, v
   case audioMasterNeedIdle:
     return SetNeedIdle(slot) ? 1 : 0;
   case audioMasterSizeWindow:
+    if (!hasSlot || !m_SizeWindow || index <= 0 || value <= 0)
+      return 0;
+    m_SizeWindow(slot, index, static_cast<int>(value));
     return 1;
   case audioMasterGetSampleRate:
     return static_cast<intptr_t>(m_fSampleRate.load());

@@ -83,6 +83,11 @@ public:
   // plug-in on frames of the caller's arrays of channels buffers each (the
   // same array for both works in place); an empty slot or -1 does nothing.
   void ProcessSlot(int slot, float** inputs, float** outputs, int channels, int frames);
+  // The same, giving how many of the caller's channels the plug-in wrote
+  // (min(channels, its outputs)); 0 when it did not process (empty slot,
+  // no processReplacing). The chain passes the other channels on as they
+  // came in.
+  int ProcessSlotWritten(int slot, float** inputs, float** outputs, int channels, int frames);
 
   // Thread: idle timer (UI)
   void EditIdle(int slot);
@@ -94,6 +99,12 @@ public:
   // True while an audioMasterIdle or audioMasterUpdateDisplay waits for
   // the next tick. Thread: any
   bool IsIdleRequested() const { return m_bIdleRequested.load(); }
+
+  // Where an editor's size request (audioMasterSizeWindow: index width,
+  // value height) goes. It is called on the plug-in's thread and must post
+  // to the UI thread. Set before plug-ins load; null refuses the request.
+  using SizeWindowFn = std::function<void(int slot, int width, int height)>;
+  void SetSizeWindowHandler(SizeWindowFn handler) { m_SizeWindow = std::move(handler); }
 
   static bool CanDo(const char* text);
   bool SetNeedIdle(int slot);
@@ -163,4 +174,5 @@ private:
   std::array<std::atomic<CVstEffect*>, kSlotCount> m_Slots{};
   std::array<std::atomic<bool>, kSlotCount> m_UpdateDisplay{};
   std::atomic<bool> m_bIdleRequested{false};
+  SizeWindowFn m_SizeWindow;
 };

@@ -320,7 +320,7 @@ TEST(VstHost, CallbacksAnswerAsDocumented)
       {audioMasterTempoAt, 1280000},
       {audioMasterGetNumAutomatableParameters, 3},
       {audioMasterGetParameterQuantization, 65535},
-      {audioMasterSizeWindow, 1},
+      {audioMasterSizeWindow, 0}, // no size asked and no window to size
       {audioMasterGetSampleRate, 22050},
       {audioMasterGetBlockSize, 1024},
       {audioMasterGetPreviousPlug, -1},
