@@ -19,6 +19,13 @@ void CHyperlinkStatic::SetUrlOpener(std::function<bool(const QUrl&)> opener)
   Opener() = std::move(opener);
 }
 
+bool CHyperlinkStatic::OpenUrl(const QUrl& url)
+{
+  if (Opener())
+    return Opener()(url);
+  return QDesktopServices::openUrl(url);
+}
+
 CHyperlinkStatic::CHyperlinkStatic(QWidget* parent) : QLabel(parent), m_hLinkCursor(Qt::PointingHandCursor)
 {
   m_fontUnderline = font();
@@ -117,10 +124,7 @@ void CHyperlinkStatic::mouseReleaseEvent(QMouseEvent* event)
     return;
   if (!m_strUrl.isEmpty()) {
     const QUrl url(m_strUrl);
-    if (Opener())
-      Opener()(url);
-    else
-      QDesktopServices::openUrl(url);
+    OpenUrl(url);
   }
   m_bVisited = 1;
   UpdateColors();

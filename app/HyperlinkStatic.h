@@ -39,6 +39,9 @@ public:
   // What opens an address (the desktop's handler by default); tests
   // install their own. An empty function restores the default.
   static void SetUrlOpener(std::function<bool(const QUrl&)> opener);
+  // Opens an address with the opener; every web page of the program goes
+  // through it.
+  static bool OpenUrl(const QUrl& url);
 
   uint8_t m_bToolTip = 0;
   uint8_t m_bHover = 0;

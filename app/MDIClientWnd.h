@@ -7,7 +7,9 @@
 // Thread: UI only.
 
 #include <QBrush>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/Colors.h"
 
@@ -26,6 +28,8 @@ public:
   // The picture in the file becomes the background; false (background
   // unchanged) when it cannot be loaded. The file is not needed afterwards.
   bool SetBackgroundBitmap(const std::string& path);
+  // The same from the bytes of a BMP file (the picture a skin carries).
+  bool SetBackgroundBitmap(const std::vector<uint8_t>& bmp);
   // Back to the plain colour.
   bool ClearBackground();
 

@@ -1,6 +1,7 @@
 #include "app/MainFrame.h"
 
 #include <QApplication>
+#include <stdexcept>
 #include <QByteArray>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -10,6 +11,7 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 
@@ -24,6 +26,7 @@
 #include "res/Resource.h"
 #include "res/Strings.h"
 #include "state/FrameInfo.h"
+#include "vst/VstHost.h"
 #include "wave/Wave.h"
 
 namespace {
@@ -63,9 +66,15 @@ CMainFrame::CMainFrame()
   // Settings path, then the settings over the constructor's defaults.
   m_strCfgPath = platform::JoinPath(platform::GetProgramFolders().strSettings, "quorvane.cfg");
   LoadSettings();
+  // The default "c:\" means no skin.
+  if (m_szSkinFileName != "c:\\")
+    m_Skin.ReadSkin(m_szSkinFileName);
   // The sample clipboard shared by all documents.
   m_pClipboardWave = std::make_unique<CWave>();
+  CreateVstHost();
   m_nIdleThreadState = 0;
+  CountStartForUpdate();
+  MapOptionCommands();
 
   MapCommandRange(ID_VIEW_PROCESS_TOOLBAR, ID_VIEW_OUTPUT_VOLUME, [this](unsigned id) { OnViewBar(id); });
   MapUpdateRange(ID_VIEW_PROCESS_TOOLBAR, ID_VIEW_OUTPUT_VOLUME, [this](CCmdUI* ui) { OnUpdateViewBar(ui); });
@@ -183,7 +192,45 @@ int CMainFrame::OnCreate()
   LoadBarState();
 
   m_wndMDIClient.SubclassWindow(GetMdiArea());
+
+  // Plug-in editors draw in X windows of this thread, so their idle calls
+  // come from a timer here rather than from a thread of their own.
+  m_pVstIdleTimer = new QTimer(this);
+  m_pVstIdleTimer->setInterval(kVstIdleMs);
+  connect(m_pVstIdleTimer, &QTimer::timeout, this, [this] {
+    if (m_pVstHost)
+      m_pVstHost->IdleTick();
+  });
+  m_pVstIdleTimer->start();
+  ApplySkinBackground();
   return 0;
+}
+
+void CMainFrame::CreateVstHost()
+{
+  try {
+    m_pVstHost = new CVstHost;
+  } catch (const std::exception&) {
+    m_pVstHost = nullptr;  // another frame's host is still alive
+    return;
+  }
+  m_pVstHost->SetBlockSize(4096);
+  m_pVstHost->SetProductString("Quorvane");
+  m_pVstHost->SetVendorString("Quorvane Team");
+  // The output reports its real rate when it opens; until then the
+  // host keeps its default.
+  m_pVstHost->SetTempo(m_fVstBpm);
+}
+
+void CMainFrame::DeleteVstHost()
+{
+  if (m_pVstIdleTimer)
+    m_pVstIdleTimer->stop();
+  if (!m_pVstHost)
+    return;
+  m_pVstHost->RemoveAll();
+  delete m_pVstHost;
+  m_pVstHost = nullptr;
 }
 
 bool CMainFrame::CreateToolBar(QToolBar*& bar, unsigned id)
@@ -333,10 +380,21 @@ void CMainFrame::OnDropFiles(const std::vector<std::string>& files)
 
 void CMainFrame::StartFrameThread(std::function<void(std::stop_token)> body)
 {
+  // Threads that have ended are joined here, so repeated checks leave
+  // nothing behind.
+  std::erase_if(m_FrameThreads, [](const CFrameThread& entry) { return entry.pDone->load(); });
   auto done = std::make_shared<std::atomic<bool>>(false);
   std::jthread thread([body = std::move(body), done](std::stop_token stop) {
     body(stop);
     *done = true;
   });
   m_FrameThreads.push_back({done, std::move(thread)});
+}
+
+size_t CMainFrame::GetRunningFrameThreadCount() const
+{
+  size_t running = 0;
+  for (const CFrameThread& entry : m_FrameThreads)
+    running += entry.pDone->load() ? 0 : 1;
+  return running;
 }

@@ -30,6 +30,8 @@
 
 class CDialogBar;
 class CHelpBar;
+class CVstHost;
+class QTimer;
 class QStatusBar;
 class QToolBar;
 
@@ -99,11 +101,41 @@ public:
   // Opens each file dropped on the window as a document.
   void OnDropFiles(const std::vector<std::string>& files);
 
+  // --- Options, skins and the update check (MainFrameOptions.cpp) -----------
+  // SaveSettings after a user's action: "Unable to save file" when the
+  // file could not be written (memory keeps the values).
+  bool SaveSettingsOrSay();
+  // The picture of the skin file SkinFileName becomes the workspace's
+  // background, or the plain colour when it carries none.
+  void ApplySkinBackground();
+  // The start counter of the automatic update check (every fifth start).
+  void CountStartForUpdate();
+  // The check on a worker thread; silent shows only a new version.
+  void CheckForUpdate(bool silent, std::stop_token stop);
+  void OnCheckForUpdate();
+  void OnEditorConfiguration();
+  void OnLoadSkin();
+  void OnResetDefaultSkin();
+  void OnEditorColors();
+  void OnWebSite();
+  // Opens WebSiteUrl.
+  void OpenWebSite();
+
   // Runs a thread that belongs to the frame (the idle thread, update
   // checks): the destructor asks it to stop and waits for it before any
   // member it may use is destroyed. While the frame waits, message boxes
   // the thread asks for answer IDCANCEL without showing.
   void StartFrameThread(std::function<void(std::stop_token)> body);
+  // Threads started and not yet joined, and those of them still running.
+  size_t GetFrameThreadCount() const { return m_FrameThreads.size(); }
+  size_t GetRunningFrameThreadCount() const;
+
+  // --- VST ---------------------------------------------------------------------
+  // The one plug-in host, from construction to the destructor, which
+  // empties it; its editors and plug-ins get their idle calls from a 50 ms
+  // timer on this thread. Null only when another host already exists.
+  CVstHost* m_pVstHost = nullptr;
+  static constexpr int kVstIdleMs = 50;
 
 protected:
   bool OnClose() override;
@@ -119,6 +151,9 @@ private:
   void OnViewBar(unsigned commandId);
   void OnUpdateViewBar(CCmdUI* pCmdUI);
   void StopFrameThreads();
+  void CreateVstHost();
+  void DeleteVstHost();
+  void MapOptionCommands();
 
   CMDIClientWnd m_wndMDIClient;
   QStatusBar* m_wndStatusBar = nullptr;
@@ -126,6 +161,7 @@ private:
   CHelpBar* m_wndHelpBar = nullptr;
   std::array<QToolBar*, kToolBarCount> m_wndToolBar{};
   int m_nStartShowCommand = 1;
+  QTimer* m_pVstIdleTimer = nullptr;
   struct CFrameThread {
     std::shared_ptr<std::atomic<bool>> pDone;
     std::jthread thread;

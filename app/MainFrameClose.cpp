@@ -124,6 +124,7 @@ CMainFrame::~CMainFrame()
   CTimeRulerBar::SetTimeFormatHost(nullptr);
   SaveSettings();
   StopFrameThreads();
+  DeleteVstHost();
   m_pClipboardWave.reset();
   DeleteTempFiles();
   if (!m_bKeepRecordingFiles)

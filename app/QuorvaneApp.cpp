@@ -5,6 +5,7 @@
 #include <QMdiArea>
 
 #include "app/AboutDlg.h"
+#include "app/Accelerator.h"
 #include "app/CommandLine.h"
 #include "app/MainFrame.h"
 #include "framework/Dialog.h"
@@ -91,6 +92,10 @@ CQuorvaneApp::CQuorvaneApp(const platform::CProgramFolders& folders, std::vector
   MapUpdate(ID_FILE_IMPORT_BINARY, [this](CCmdUI* ui) { ui->Enable(m_pDocTemplate != nullptr); });
   MapCommand(ID_WINDOW_CLOSE_ALL, [this] { OnCloseAll(); });
   MapCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
+  MapCommand(ID_OPTIONS_KEYBOARD_SHORTCUTS, [this] {
+    if (CMainFrame* frame = GetMainFrame())
+      CAccelerator().EditShortcuts(*frame);
+  });
 }
 
 CQuorvaneApp::~CQuorvaneApp() = default;
@@ -128,6 +133,7 @@ bool CQuorvaneApp::InitInstance()
   frame->UpdateFrameWindow();
 
   OpenStartDocuments();
+  CAccelerator().LoadKeys(*frame);
   return true;
 }
 

@@ -11,7 +11,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 class CSkinObjects;
 
@@ -79,6 +82,30 @@ public:
   {
     return static_cast<COLORREF>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
   }
+
+  // --- Skin files (SkinFile.cpp) ---------------------------------------------
+  // A skin file is "QUORVANE", "SKIN", five reserved u32, then tagged blocks
+  // {four-character tag, u32 length, data}: "SKV1" holds colours 0..51,
+  // "SKV2" colours 52..67, "BMP " a background picture as a BMP file. All
+  // little-endian.
+  static constexpr uint32_t kMaxBitmapSize = 64u * 1024u * 1024u;
+
+  // Writes the colours as a skin file: a temporary file renamed over path.
+  // False, with path untouched, when it cannot be written.
+  bool WriteSkin(const std::string& path) const;
+  // The skin file's bytes into a stream; false when a write failed.
+  bool WriteSkin(FILE* file) const;
+  // Reads the colours of a skin file; colours a file does not hold take
+  // their defaults. False, with nothing changed, when the path is not a
+  // readable regular file or the header is wrong. Blocks other than the
+  // colours' are skipped by their length.
+  bool ReadSkin(const std::string& path);
+  bool ReadSkin(FILE* file);
+  // The bytes of the skin's last "BMP " block (at most kMaxBitmapSize, the
+  // block clamped to the file). False when the file cannot be read, its
+  // header is wrong or it holds no such block.
+  static bool ExtractBitmap(const std::string& skinPath, std::vector<uint8_t>& bitmap);
+  static bool ExtractBitmap(FILE* file, std::vector<uint8_t>& bitmap);
 
   // --- Fields -----------------------------------------------------------
   std::array<COLORREF, kColorCount> m_Colors{};

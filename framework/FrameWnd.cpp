@@ -25,6 +25,9 @@ PopupMenuHook& Hook()
 }
 
 constexpr const char* kCommandProperty = "quorvaneCommand";
+// The entry's text without its key hint, on actions whose resource text
+// shows a key.
+constexpr const char* kHintBaseProperty = "quorvaneHintBase";
 
 } // namespace
 
@@ -56,6 +59,10 @@ QAction* CFrameWnd::MakeAction(unsigned id, const QString& text, QObject* owner)
 {
   auto* action = new QAction(text, owner);
   action->setProperty(kCommandProperty, id);
+  if (text.contains(QLatin1Char('\t'))) {
+    action->setProperty(kHintBaseProperty, text.section(QLatin1Char('\t'), 0, 0));
+    ApplyKeyHint(action);
+  }
   const std::string tip = res::CommandTip(id);
   if (!tip.empty())
     action->setToolTip(QString::fromStdString(tip));
@@ -218,6 +225,23 @@ QToolBar* CFrameWnd::CreateToolBarFromResource(unsigned resourceId)
 void CFrameWnd::SetAccelerators(std::vector<res::ACCEL> table)
 {
   m_Accelerators = std::move(table);
+  for (QAction* action : findChildren<QAction*>())
+    ApplyKeyHint(action);
+}
+
+void CFrameWnd::ApplyKeyHint(QAction* action) const
+{
+  const QVariant base = action->property(kHintBaseProperty);
+  if (!base.isValid())
+    return;
+  const unsigned id = CommandOf(action);
+  QString text = base.toString();
+  for (const res::ACCEL& entry : m_Accelerators)
+    if (entry.cmd == id) {
+      text += QLatin1Char('\t') + QString::fromStdString(AccelKeyText(entry.fVirt, entry.key));
+      break;
+    }
+  action->setText(text);
 }
 
 bool CFrameWnd::TranslateAccelerator(uint8_t flags, uint16_t virtualKey)

@@ -64,6 +64,8 @@ public:
   // unknown id.
   QToolBar* CreateToolBarFromResource(unsigned resourceId);
 
+  // Replaces the table; menu entries that show a key after a tab show
+  // their command's first key in the new table (none when it has none).
   void SetAccelerators(std::vector<res::ACCEL> table);
   const std::vector<res::ACCEL>& GetAccelerators() const { return m_Accelerators; }
   // Runs the command of a key; true when the key is in the table.
@@ -97,6 +99,7 @@ protected:
   QAction* MakeAction(unsigned id, const QString& text, QObject* owner);
   void BuildMenu(QMenu* root, QMenuBar* bar, unsigned resourceId, bool skipRoot);
   void WatchMenu(QMenu* menu);
+  void ApplyKeyHint(QAction* action) const;
 
 private:
   std::map<unsigned, QAction*> m_Actions;

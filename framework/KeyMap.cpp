@@ -1,6 +1,7 @@
 #include "framework/KeyMap.h"
 
 #include <QKeyEvent>
+#include <QKeySequence>
 
 namespace {
 
@@ -141,4 +142,33 @@ unsigned FindAccelerator(std::span<const res::ACCEL> table, uint8_t flags, uint1
         (entry.fVirt & kModifiers) == (flags & kModifiers))
       return entry.cmd;
   return 0;
+}
+
+std::string AccelKeyText(uint8_t flags, uint16_t virtualKey)
+{
+  std::string text;
+  if (flags & res::FCONTROL)
+    text += "Ctrl+";
+  if (flags & res::FALT)
+    text += "Alt+";
+  if (flags & res::FSHIFT)
+    text += "Shift+";
+  switch (virtualKey) {
+  case res::VK_DELETE:
+    return text + "Del";
+  case res::VK_INSERT:
+    return text + "Ins";
+  case res::VK_PRIOR:
+    return text + "PgUp";
+  case res::VK_NEXT:
+    return text + "PgDn";
+  case res::VK_ESCAPE:
+    return text + "Esc";
+  default:
+    break;
+  }
+  const int qtKey = VirtualKeyToQtKey(virtualKey);
+  if (qtKey == Qt::Key_unknown)
+    return text + std::to_string(virtualKey);
+  return text + QKeySequence(qtKey).toString(QKeySequence::PortableText).toStdString();
 }

@@ -10,6 +10,7 @@
 #include <Qt>
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "res/Accelerators.h"
 
@@ -24,6 +25,10 @@ uint8_t ModifierFlags(Qt::KeyboardModifiers modifiers);
 
 // The key of a key press; false when it has none.
 bool KeyEventToAccel(const QKeyEvent& event, uint8_t& flags, uint16_t& virtualKey);
+
+// The key as menus show it after a tab: "Ctrl+Shift+V", "Alt+H", "Del",
+// "Up", "F5".
+std::string AccelKeyText(uint8_t flags, uint16_t virtualKey);
 
 // The command of the first virtual-key entry whose key and Shift, Control
 // and Alt flags equal the press, or 0.

@@ -1,6 +1,10 @@
 #include "platform/DynamicLibrary.h"
 
 #include <dlfcn.h>
+#include <link.h>
+
+#include <cstdint>
+#include <cstring>
 
 #include <map>
 #include <mutex>
@@ -48,9 +52,14 @@ CDynamicLibrary::~CDynamicLibrary()
 
 bool CDynamicLibrary::Open(const std::string& name)
 {
+  return Open(name, false);
+}
+
+bool CDynamicLibrary::Open(const std::string& name, bool keepMapped)
+{
   Close();
   const std::string file = ResolveLibraryName(name);
-  m_pHandle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  m_pHandle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | (keepMapped ? RTLD_NODELETE : 0));
   if (!m_pHandle) {
     const char* error = dlerror();
     m_strError = error ? error : "cannot load " + file;
@@ -66,6 +75,21 @@ void CDynamicLibrary::Close()
     dlclose(m_pHandle);
     m_pHandle = nullptr;
   }
+}
+
+bool CDynamicLibrary::IsDefinedHere(const void* address) const
+{
+  if (!m_pHandle || !address)
+    return false;
+  Dl_info info{};
+  if (dladdr(address, &info) == 0 || !info.dli_fname)
+    return false;
+  struct link_map* map = nullptr;
+  if (dlinfo(m_pHandle, RTLD_DI_LINKMAP, &map) != 0 || !map)
+    return false;
+  // The load base identifies the object whatever spelling its path has.
+  return reinterpret_cast<uintptr_t>(info.dli_fbase) == static_cast<uintptr_t>(map->l_addr) ||
+         (map->l_name && std::strcmp(map->l_name, info.dli_fname) == 0);
 }
 
 void* CDynamicLibrary::Resolve(const char* symbol) const

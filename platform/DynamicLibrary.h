@@ -19,6 +19,9 @@ public:
   // after applying any replacement set with SetLibraryReplacement.
   // Closes a library already open first. False when it cannot be loaded.
   bool Open(const std::string& name);
+  // keepMapped: the library stays mapped after Close (RTLD_NODELETE), for
+  // libraries whose own threads may outlive their last call.
+  bool Open(const std::string& name, bool keepMapped);
   void Close();
   bool IsOpen() const { return m_pHandle != nullptr; }
 
@@ -33,6 +36,10 @@ public:
     fn = reinterpret_cast<Fn>(Resolve(symbol));
     return fn != nullptr;
   }
+
+  // True when address lies in this library's own file (not in the program
+  // or another library that the lookup reached through dependencies).
+  bool IsDefinedHere(const void* address) const;
 
   // The last dlerror() text, for diagnostics.
   const std::string& GetError() const { return m_strError; }

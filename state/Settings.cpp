@@ -1,5 +1,6 @@
 #include <initializer_list>
 
+#include "platform/Ini.h"
 #include "platform/Numbers.h"
 #include "state/MainFrameState.h"
 #include "state/SettingsIni.h"
@@ -120,13 +121,22 @@ void CMainFrameState::ReadSettingsFile(const std::string& file)
 
 bool CMainFrameState::WriteSettingsFile(const std::string& file) const
 {
+  // One load and one save for all keys; the bytes are those the keys
+  // written one by one would give. A file that exists but cannot be read
+  // is not replaced.
+  platform::CIniDocument document;
+  if (document.Load(file) == platform::CIniDocument::LoadResult::Failed)
+    return false;
   bool ok = true;
-  auto str = [&](const char* key, const std::string& value) {
-    ok &= WriteIniString(kGeneral, key, value, file);
+  auto put = [&](std::string_view section, std::string_view key, const std::string& value) {
+    ok &= document.SetString(section, key, value);
   };
-  auto num = [&](const char* key, int value) { ok &= WriteIniInt(kGeneral, key, value, file); };
-  auto flag = [&](const char* key, bool value) { ok &= WriteIniBool(kGeneral, key, value, file); };
-  auto real = [&](const char* key, float value) { ok &= WriteIniFloat(kGeneral, key, value, file); };
+  auto str = [&](const char* key, const std::string& value) { put(kGeneral, key, value); };
+  auto num = [&](const char* key, int value) { put(kGeneral, key, platform::FormatC("%d", value)); };
+  auto flag = [&](const char* key, bool value) { put(kGeneral, key, value ? "1" : "0"); };
+  auto real = [&](const char* key, float value) {
+    put(kGeneral, key, platform::FormatC("%7.7f", static_cast<double>(value)));
+  };
 
   num("LastFileOpenedIndex", m_nLastFileOpenedIndex);
   str("VSTPathOpen", m_szVstPathOpen);
@@ -170,12 +180,11 @@ bool CMainFrameState::WriteSettingsFile(const std::string& file) const
   real("GeneralVolume", m_fGeneralVolume);
 
   for (const CMidiCommand& command : m_MidiCommands)
-    ok &= WriteIniInt(kMidiInCommand, command.strName, command.nController, file);
+    put(kMidiInCommand, command.strName, platform::FormatC("%d", command.nController));
   for (int i = 0; i < kMidiInputs; ++i)
-    ok &= WriteIniInt(kMidiIn, platform::FormatC("MidiInOpen%2.2d", i),
-                      m_bMidiInOpen[static_cast<size_t>(i)] ? i : -1, file);
+    put(kMidiIn, platform::FormatC("MidiInOpen%2.2d", i),
+        platform::FormatC("%d", m_bMidiInOpen[static_cast<size_t>(i)] ? i : -1));
   for (int i = 0; i < kChannels; ++i)
-    ok &= WriteIniInt(kRoutingOut, platform::FormatC("Channel%2.2d", i), m_nRouting[static_cast<size_t>(i)],
-                      file);
-  return ok;
+    put(kRoutingOut, platform::FormatC("Channel%2.2d", i), platform::FormatC("%d", m_nRouting[static_cast<size_t>(i)].load()));
+  return document.Save(file) && ok;
 }

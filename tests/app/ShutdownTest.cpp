@@ -62,7 +62,10 @@ TEST(Shutdown, AFreshStartWritesTheProfileKeyByKey)
   const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
   ASSERT_TRUE(app.Close());
   const platform::CIniDocument ini = app.ReadIni("quorvane.ini");
-  EXPECT_EQ(ini.Sections(), (std::vector<std::string>{"Start", "QuorvaneState", "Last Opened"}));
+  // The update check's start counter comes first, from the main frame's
+  // construction.
+  EXPECT_EQ(ini.Sections(), (std::vector<std::string>{"General", "Start", "QuorvaneState", "Last Opened"}));
+  EXPECT_EQ(IniInt(ini, "General", "Auto check counter"), 1);
   EXPECT_EQ(KeyNames(ini, "Start"),
             (std::vector<std::string>{"Maximized", "Status", "Top", "Left", "Bottom", "Right"}));
   EXPECT_EQ(IniInt(ini, "Start", "Maximized"), 0);

@@ -4,10 +4,13 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QUrl>
 #include <QWidget>
 #include <QWindow>
 
+#include "app/HyperlinkStatic.h"
 #include "app/MainFrame.h"
+#include "app/UpdateCheck.h"
 #include "framework/Dialog.h"
 #include "framework/FrameWnd.h"
 #include "framework/MessageBox.h"
@@ -71,9 +74,19 @@ void CAppHarness::RemoveHooks()
   SetDialogHook({});
 }
 
+std::vector<std::string> CAppHarness::OpenedUrls() const
+{
+  return *m_pOpenedUrls;
+}
+
 bool CAppHarness::Start(std::vector<std::string> arguments, CQuorvaneApp::DocTemplateFactory makeTemplate)
 {
   InstallHooks();
+  SetUpdateCheckUrl(m_strUpdateUrl);
+  CHyperlinkStatic::SetUrlOpener([opened = m_pOpenedUrls](const QUrl& url) {
+    opened->push_back(url.toString().toStdString());
+    return true;
+  });
   m_pApp = std::make_unique<CQuorvaneApp>(platform::CProgramFolders{Folder(), Folder()}, std::move(arguments),
                                           std::move(makeTemplate));
   if (!m_pApp->InitInstance()) {

@@ -60,6 +60,14 @@ public:
   void OnDialog(std::function<int(QDialog&)> handler) { m_DialogHandler = std::move(handler); }
   int DialogCount() const { return m_nDialogs; }
 
+  // --- Update check and web pages ---------------------------------------------
+  // Where the update check asks; before every start it is set to this
+  // (by default a loopback port where nothing listens), so no test ever
+  // reaches the real update host.
+  void SetUpdateUrl(std::string url) { m_strUpdateUrl = std::move(url); }
+  // The web pages the program opened, in order (none is really opened).
+  std::vector<std::string> OpenedUrls() const;
+
   // --- Files ---------------------------------------------------------------------
   const std::string& Folder() const { return m_Folder.Path(); }
   std::string File(const std::string& name) const { return m_Folder.File(name); }
@@ -84,6 +92,8 @@ private:
   std::vector<CMessageBoxRequest> m_MessageBoxes;
   std::function<int(QDialog&)> m_DialogHandler;
   int m_nDialogs = 0;
+  std::string m_strUpdateUrl = "http://127.0.0.1:1/version.txt";
+  std::shared_ptr<std::vector<std::string>> m_pOpenedUrls = std::make_shared<std::vector<std::string>>();
 };
 
 } // namespace test

@@ -1,0 +1,218 @@
+// The main frame's options: the editor configuration, the skin commands,
+// the option toggles that only change memory, the web site and the update
+// check. The toggles that editing reads live with the editing commands.
+
+#include <QFileDialog>
+#include <QMetaObject>
+#include <QUrl>
+#include <chrono>
+#include <thread>
+
+#include "app/ColorConfigurationDlg.h"
+#include "app/EditorConfigurationDlg.h"
+#include "app/HyperlinkStatic.h"
+#include "app/MainFrame.h"
+#include "app/QuorvaneApp.h"
+#include "app/UpdateCheck.h"
+#include "document/FileDialogs.h"
+#include "framework/Dialog.h"
+#include "res/CommandIds.h"
+#include "res/Strings.h"
+#include "state/Version.h"
+
+namespace {
+
+constexpr const char* kNoSkin = "c:\\";
+constexpr const char* kSkinFilter = "Quorvane Skin Files (*.skin)|*.skin|All Files (*.*)|*.*||";
+constexpr const char* kCounterSection = "General";
+constexpr const char* kCounterKey = "Auto check counter";
+// The automatic check lets the start-up finish first.
+constexpr int kAutoCheckDelayMs = 500;
+
+CQuorvaneApp* App()
+{
+  return static_cast<CQuorvaneApp*>(AfxGetApp());
+}
+
+} // namespace
+
+void CMainFrame::MapOptionCommands()
+{
+  MapCommand(ID_OPTIONS_EDITOR_CONFIGURATION, [this] { OnEditorConfiguration(); });
+  MapCommand(ID_SKIN_LOAD, [this] { OnLoadSkin(); });
+  MapCommand(ID_SKIN_RESET, [this] { OnResetDefaultSkin(); });
+  MapCommand(ID_SKIN_EDITOR_COLORS, [this] { OnEditorColors(); });
+  MapCommand(ID_HELP_WEBSITE, [this] { OnWebSite(); });
+  MapCommand(ID_HELP_CHECK_UPDATE, [this] { OnCheckForUpdate(); });
+  // Loop and real-time automation change memory only; the next write of
+  // the settings takes them along.
+  MapCommand(ID_OPTIONS_LOOP, [this] { m_bLoop = !m_bLoop; });
+  MapUpdate(ID_OPTIONS_LOOP, [this](CCmdUI* ui) { ui->SetCheck(m_bLoop ? 1 : 0); });
+  MapCommand(ID_AUTOMATION_REAL_TIME, [this] { m_bPlayVolumeAutomation = !m_bPlayVolumeAutomation; });
+  MapUpdate(ID_AUTOMATION_REAL_TIME, [this](CCmdUI* ui) { ui->SetCheck(m_bPlayVolumeAutomation ? 1 : 0); });
+}
+
+bool CMainFrame::SaveSettingsOrSay()
+{
+  if (SaveSettings())
+    return true;
+  AfxMessageBox(QStringLiteral("Unable to save file"));
+  return false;
+}
+
+void CMainFrame::ApplySkinBackground()
+{
+  std::vector<uint8_t> bitmap;
+  if (m_szSkinFileName != kNoSkin && CSkinSettings::ExtractBitmap(m_szSkinFileName, bitmap) &&
+      m_wndMDIClient.SetBackgroundBitmap(bitmap))
+    return;
+  m_wndMDIClient.ClearBackground();
+}
+
+void CMainFrame::OnEditorConfiguration()
+{
+  CQuorvaneApp* app = App();
+  CEditorConfigurationDlg dialog(this);
+  dialog.m_bMaximized = app && app->GetProfileBool("Start", "Maximized", false) ? 1 : 0;
+  dialog.m_bReminderOnClose = m_bReminderOnClose;
+  dialog.m_bAlwaysNewForRecord = m_bAlwaysNewForRecord;
+  dialog.m_bPopupMenuRightClick = m_bPopupMenuRightClick;
+  dialog.m_nForwardRewindSpeed = m_nForwardRewindSpeed;
+  dialog.m_nOutOfWaveSpeed = m_Skin.m_nOutOfWaveSpeed;
+  dialog.m_nGridLineNumber = m_Skin.m_nSelectionGridLineNumber;
+  dialog.m_bScrollSample = m_bScrollSample;
+  dialog.m_bMultimediaKey = m_bMultimediaKey;
+  dialog.m_bDisableProcessAfterApply = m_bDisableProcessAfterApply;
+  dialog.m_bSnapToZeroCrossing = m_Skin.m_bSnapToZeroCrossing ? 1 : 0;
+  dialog.m_bLastOpenedFiles = m_bRememberLastFileOpened;
+  dialog.m_bPasteReplace = m_Skin.m_bPasteReplace ? 1 : 0;
+  dialog.m_bZoomAtMousePointer = m_bZoomAtMousePointer;
+  dialog.m_fVstTempo = m_fVstBpm;
+  dialog.m_bAutoCheckForUpdate = m_bAutoCheckForUpdate;
+  dialog.m_bKeepRecFiles = m_bKeepRecordingFiles;
+  dialog.m_szSoundPath = m_szSamplePathOpen;
+  dialog.m_szVstPath = m_szVstPathOpen;
+  dialog.m_szSorPath = m_szSorPathOpen;
+  dialog.m_szSkinPath = m_szSkinFileName;
+  if (dialog.DoModal() != IDOK)
+    return;
+  m_bReminderOnClose = dialog.m_bReminderOnClose;
+  m_bAlwaysNewForRecord = dialog.m_bAlwaysNewForRecord;
+  m_bPopupMenuRightClick = dialog.m_bPopupMenuRightClick;
+  m_nForwardRewindSpeed = dialog.m_nForwardRewindSpeed;
+  m_Skin.m_nOutOfWaveSpeed = dialog.m_nOutOfWaveSpeed;
+  m_Skin.m_nSelectionGridLineNumber = dialog.m_nGridLineNumber;
+  m_bScrollSample = dialog.m_bScrollSample;
+  m_bMultimediaKey = dialog.m_bMultimediaKey;
+  m_bDisableProcessAfterApply = dialog.m_bDisableProcessAfterApply;
+  m_Skin.m_bSnapToZeroCrossing = dialog.m_bSnapToZeroCrossing;
+  m_bRememberLastFileOpened = dialog.m_bLastOpenedFiles;
+  m_Skin.m_bPasteReplace = dialog.m_bPasteReplace;
+  m_bZoomAtMousePointer = dialog.m_bZoomAtMousePointer;
+  m_fVstBpm = dialog.m_fVstTempo;
+  m_bAutoCheckForUpdate = dialog.m_bAutoCheckForUpdate;
+  m_bKeepRecordingFiles = dialog.m_bKeepRecFiles;
+  m_szSamplePathOpen = dialog.m_szSoundPath;
+  m_szVstPathOpen = dialog.m_szVstPath;
+  m_szSorPathOpen = dialog.m_szSorPath;
+  if (app)
+    app->WriteProfileBool("Start", "Maximized", dialog.m_bMaximized == 1);
+  RedrawAllDocuments();
+  SaveSettingsOrSay();
+}
+
+void CMainFrame::OnLoadSkin()
+{
+  QFileDialog dialog(this);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilters(FiltersFromTable(QString::fromLatin1(kSkinFilter)));
+  if (m_szSkinFileName != kNoSkin)
+    dialog.setDirectory(FolderOf(QString::fromStdString(m_szSkinFileName)));
+  if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    return;
+  const std::string path = dialog.selectedFiles().front().toStdString();
+  // Read first: a file that is no skin changes nothing, not even the name.
+  if (!m_Skin.ReadSkin(path)) {
+    AfxMessageBox(QStringLiteral("Unable to load file"));
+    return;
+  }
+  m_szSkinFileName = path;
+  SaveSettingsOrSay();
+  RedrawAllDocuments();
+  ApplySkinBackground();
+}
+
+void CMainFrame::OnResetDefaultSkin()
+{
+  m_Skin.ResetToDefaults();
+  m_szSkinFileName = kNoSkin;
+  RedrawAllDocuments();
+  m_wndMDIClient.ClearBackground();
+}
+
+void CMainFrame::OnEditorColors()
+{
+  CColorConfigurationDlg dialog(this, this);
+  dialog.DoModal();
+}
+
+void CMainFrame::OpenWebSite()
+{
+  const char* url = res::LoadString(res::IDS_WEBSITE_URL);
+  if (url)
+    CHyperlinkStatic::OpenUrl(QUrl(QString::fromUtf8(url)));
+}
+
+void CMainFrame::OnWebSite()
+{
+  OpenWebSite();
+}
+
+void CMainFrame::CountStartForUpdate()
+{
+  CQuorvaneApp* app = App();
+  if (!app)
+    return;
+  const CStartCount count = CountStart(app->GetProfileInt(kCounterSection, kCounterKey, 0));
+  app->WriteProfileInt(kCounterSection, kCounterKey, count.nStore);
+  if (!count.bCheck || !m_bAutoCheckForUpdate)
+    return;
+  StartFrameThread([this](std::stop_token stop) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAutoCheckDelayMs);
+    while (!stop.stop_requested() && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(CUrlFile::kSliceMs));
+    if (!stop.stop_requested())
+      CheckForUpdate(true, stop);
+  });
+}
+
+void CMainFrame::OnCheckForUpdate()
+{
+  StartFrameThread([this](std::stop_token stop) { CheckForUpdate(false, stop); });
+}
+
+// Thread: a frame thread (the message boxes are shown on the UI thread).
+void CMainFrame::CheckForUpdate(bool silent, std::stop_token stop)
+{
+  const CUpdateCheckResult result = CheckForUpdateText(GetUpdateCheckUrl(), stop);
+  const QString caption = QStringLiteral("Quorvane");
+  switch (result.result) {
+  case EUpdateResult::Stopped:
+    return;
+  case EUpdateResult::NoConnection:
+    if (!silent)
+      AfxMessageBox(QStringLiteral("Checking for update: unable to connect to server"),
+                    MB_OK | MB_ICONEXCLAMATION, caption);
+    return;
+  case EUpdateResult::NoNewVersion:
+    if (!silent)
+      AfxMessageBox(QStringLiteral("No new version"), MB_OK | MB_ICONINFORMATION, caption);
+    return;
+  case EUpdateResult::NewVersion:
+    if (AfxMessageBox(QString::fromStdString(result.strText), MB_OKCANCEL | MB_ICONINFORMATION, caption) == IDOK &&
+        !stop.stop_requested())
+      QMetaObject::invokeMethod(this, [this] { OpenWebSite(); }, Qt::QueuedConnection);
+    return;
+  }
+}
