@@ -75,6 +75,8 @@ CQuorvaneDoc::CQuorvaneDoc()
   MapNavigateCommands();
   MapMarkerCommands();
   MapCommand(ID_SYNTHESIS_SIMPLE, [this] { OnSynthesis(); });
+  MapProcessCommands();
+  MapConvertCommands();
 }
 
 CQuorvaneDoc::~CQuorvaneDoc()
@@ -150,6 +152,9 @@ bool CQuorvaneDoc::OnOpenDocument(const std::string& path)
 
 bool CQuorvaneDoc::SaveModified()
 {
+  // The worker holds the sound: the document closes once it has ended.
+  if (m_bWorking)
+    return false;
   if (m_pMainFrame && !m_pMainFrame->m_bReminderOnClose)
     return true;
   if (!IsModified())
