@@ -77,6 +77,7 @@ CQuorvaneDoc::CQuorvaneDoc()
   MapCommand(ID_SYNTHESIS_SIMPLE, [this] { OnSynthesis(); });
   MapProcessCommands();
   MapConvertCommands();
+  MapFilterCommands();
 }
 
 CQuorvaneDoc::~CQuorvaneDoc()

@@ -231,6 +231,14 @@ public:
   void AutoTrim(float level);
   void OnAutoTrimCustom();
 
+  // --- The Effects filters and the gapper (QuorvaneDocFilters.cpp) --------------------
+  void OnMovingAverageFilter();
+  void OnRcFilter();
+  void OnChebyshevFilter();
+  void OnHighPerformanceFilter();
+  void OnBandPassFilter();
+  void OnGapper();
+
   // --- The runner of the commands that change samples (QuorvaneDocRunner.cpp) ----------
   // Runs work on a worker thread that holds the sample-data lock while the
   // UI thread waits; past 0.3 s a modal progress window shows, with Cancel
@@ -282,6 +290,11 @@ private:
 
   void MapProcessCommands();
   void MapConvertCommands();
+  void MapFilterCommands();
+  // Work on the whole sound with a kind-1 record and label; failure is the
+  // message when the work could not run (null: none). False when it did not.
+  bool RunWholeEffect(const QString& label, const std::function<DspResult()>& work,
+                      const char* failure = nullptr);
   // After work that did not complete: Cancel restores the sound from the
   // record; a refusal (nothing changed) drops the record.
   void EndFailedCommand(bool recorded, DspResult result);
