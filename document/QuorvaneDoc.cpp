@@ -78,6 +78,7 @@ CQuorvaneDoc::CQuorvaneDoc()
   MapProcessCommands();
   MapConvertCommands();
   MapFilterCommands();
+  MapRegionCommands();
 }
 
 CQuorvaneDoc::~CQuorvaneDoc()

@@ -239,6 +239,16 @@ public:
   void OnBandPassFilter();
   void OnGapper();
 
+  // --- Region, marker and silence tools (QuorvaneDocRegions.cpp) ----------------------
+  void AutoDetectRegion(float level, float duration, int position);
+  void OnAutoDetectRegionCustom();
+  void RemoveSilences(float level, float duration);
+  void OnSilenceRemoverCustom();
+  void OnSetMarkerAtBpm();
+  void OnAutoSliceRegion();
+  void OnScrambleRegion();
+  void OnSetNRegions();
+
   // --- The runner of the commands that change samples (QuorvaneDocRunner.cpp) ----------
   // Runs work on a worker thread that holds the sample-data lock while the
   // UI thread waits; past 0.3 s a modal progress window shows, with Cancel
@@ -291,6 +301,7 @@ private:
   void MapProcessCommands();
   void MapConvertCommands();
   void MapFilterCommands();
+  void MapRegionCommands();
   // Work on the whole sound with a kind-1 record and label; failure is the
   // message when the work could not run (null: none). False when it did not.
   bool RunWholeEffect(const QString& label, const std::function<DspResult()>& work,
