@@ -75,6 +75,7 @@ CMainFrame::CMainFrame()
   m_nIdleThreadState = 0;
   CountStartForUpdate();
   MapOptionCommands();
+  MapToolCommands();
 
   MapCommandRange(ID_VIEW_PROCESS_TOOLBAR, ID_VIEW_OUTPUT_VOLUME, [this](unsigned id) { OnViewBar(id); });
   MapUpdateRange(ID_VIEW_PROCESS_TOOLBAR, ID_VIEW_OUTPUT_VOLUME, [this](CCmdUI* ui) { OnUpdateViewBar(ui); });

@@ -114,6 +114,10 @@ public:
   void CheckForUpdate(bool silent, std::stop_token stop);
   void OnCheckForUpdate();
   void OnEditorConfiguration();
+  // Tools > Delay calculator ("Delay calculator"/"Bpm" in and out) and
+  // Tools > Note frequency calculator (MainFrameTools.cpp).
+  void OnDelayCalculator();
+  void OnNoteFrequencyCalculator();
   void OnLoadSkin();
   void OnResetDefaultSkin();
   void OnEditorColors();
@@ -154,6 +158,7 @@ private:
   void CreateVstHost();
   void DeleteVstHost();
   void MapOptionCommands();
+  void MapToolCommands();
 
   CMDIClientWnd m_wndMDIClient;
   QStatusBar* m_wndStatusBar = nullptr;

@@ -248,6 +248,8 @@ public:
   void OnAutoSliceRegion();
   void OnScrambleRegion();
   void OnSetNRegions();
+  // Tools > BPM Calculator on the selection ("Select file part first").
+  void OnBpmCalculator();
 
   // --- The runner of the commands that change samples (QuorvaneDocRunner.cpp) ----------
   // Runs work on a worker thread that holds the sample-data lock while the

@@ -4,7 +4,8 @@
 // push a kind-8 record and change no samples; the silence remover and the
 // scramble move samples, so they run through the runner under the
 // sample-data lock with a kind-6 record. A search that finds nothing still
-// leaves its label, as the user asked for it.
+// leaves its label, as the user asked for it. The BPM calculator, which
+// only reads the selection, is here too.
 
 #include <QString>
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "document/MarkerEdit.h"
 #include "document/QuorvaneDoc.h"
 #include "document/WaitCursor.h"
+#include "dsp/CalculatorDialogs.h"
 #include "dsp/RegionDialogs.h"
 #include "framework/MessageBox.h"
 #include "framework/WinApp.h"
@@ -57,6 +59,7 @@ void CQuorvaneDoc::MapRegionCommands()
   MapCommand(ID_REGION_AUTO_SLICE, [this] { OnAutoSliceRegion(); });
   MapCommand(ID_REGION_SCRAMBLE, [this] { OnScrambleRegion(); });
   MapCommand(ID_REGION_SET_N, [this] { OnSetNRegions(); });
+  MapCommand(ID_TOOLS_BPM_CALCULATOR, [this] { OnBpmCalculator(); });
 }
 
 void CQuorvaneDoc::AutoDetectRegion(float level, float duration, int position)
@@ -205,4 +208,19 @@ void CQuorvaneDoc::OnSetNRegions()
   RedrawAllViews();
   AddHistory(QStringLiteral("Set region"));
   SetModifiedFlag(true);
+}
+
+void CQuorvaneDoc::OnBpmCalculator()
+{
+  if (m_SampleEditor.m_nSelStart == m_SampleEditor.m_nSelStop) {
+    AfxMessageBox(QStringLiteral("Select file part first"), MB_OK);
+    return;
+  }
+  CBpmCalculatorDlg dialog(GetOwnerWindow());
+  dialog.m_nSelStart = m_SampleEditor.m_nSelStart;
+  dialog.m_nSelEnd = m_SampleEditor.m_nSelStop;
+  dialog.m_nSampleRate = m_Wave.GetSampleRate();
+  dialog.m_nBeats = ReadInt("BPM Calcutor", "Beat number", 4);
+  dialog.DoModal();
+  WriteInt("BPM Calcutor", "Beat number", dialog.m_nBeats);
 }
