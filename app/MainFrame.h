@@ -118,6 +118,9 @@ public:
   // Tools > Note frequency calculator (MainFrameTools.cpp).
   void OnDelayCalculator();
   void OnNoteFrequencyCalculator();
+  // Tools > Batch processor with the "Batch Processor" profile section
+  // (folders default to the home folder).
+  void OnBatchProcessor();
   void OnLoadSkin();
   void OnResetDefaultSkin();
   void OnEditorColors();
