@@ -223,6 +223,44 @@ bool CBatchProcessor::Apply(int operation, CWave& wave) const
   }
 }
 
+bool CBatchProcessor::ProcessVstChain(CWave& wave, const ActiveAt& activeAt, const ProcessSlot& process)
+{
+  const int channels = wave.GetChannelCount();
+  if (!activeAt || !process || channels < 1 || channels > kChainChannels)
+    return false;
+  // Every one of the 16 buffers exists, so a plug-in with more inputs or
+  // outputs than the sound has channels reads and writes zeros.
+  std::vector<float> memory(2 * kChainChannels * kChainBlock);
+  float* inputs[kChainChannels];
+  float* outputs[kChainChannels];
+  for (int c = 0; c < kChainChannels; ++c) {
+    inputs[c] = memory.data() + c * kChainBlock;
+    outputs[c] = memory.data() + (kChainChannels + c) * kChainBlock;
+  }
+  const int64_t frames = wave.GetFrameCount();
+  for (int64_t first = 0; first < frames; first += kChainBlock) {
+    const int n = static_cast<int>(std::min<int64_t>(kChainBlock, frames - first));
+    std::fill(memory.begin(), memory.end(), 0.0f);
+    for (int k = 0; k < n; ++k)
+      for (int c = 0; c < channels; ++c)
+        inputs[c][k] = wave.GetSample(first + k, c);
+    for (int position = 0; position < 256; ++position) {
+      const int slot = activeAt(position);
+      if (slot < 0)
+        continue;
+      for (int c = 0; c < kChainChannels; ++c)
+        std::fill(outputs[c], outputs[c] + kChainBlock, 0.0f);
+      process(slot, inputs, outputs, channels, n);
+      for (int c = 0; c < channels; ++c)
+        std::copy(outputs[c], outputs[c] + n, inputs[c]);
+    }
+    for (int k = 0; k < n; ++k)
+      for (int c = 0; c < channels; ++c)
+        wave.SetSample(first + k, c, inputs[c][k]);
+  }
+  return true;
+}
+
 void CBatchProcessor::Run()
 {
   m_Written.clear();

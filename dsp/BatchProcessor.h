@@ -42,6 +42,18 @@ public:
   // Runs operation on a loaded sound (15 through m_VstChain).
   bool Apply(int operation, CWave& wave) const;
 
+  // The plug-in chain on a whole sound, in blocks of kChainBlock frames:
+  // for chain positions 0..255, activeAt(position) names the slot that runs
+  // there (-1: none); process(slot, inputs, outputs, channels, frames) runs
+  // it; each active stage's outputs (zeroed before it, so a stage that does
+  // not process hands silence on) become the next one's inputs. Every
+  // channel is processed, enabled or not; nothing for more than 16.
+  static constexpr int kChainBlock = 2048;
+  static constexpr int kChainChannels = 16;
+  using ActiveAt = std::function<int(int position)>;
+  using ProcessSlot = std::function<void(int slot, float** inputs, float** outputs, int channels, int frames)>;
+  static bool ProcessVstChain(CWave& wave, const ActiveAt& activeAt, const ProcessSlot& process);
+
   // Walks the source folder; returns when done or stopped.
   void Run();
 

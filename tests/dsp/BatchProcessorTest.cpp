@@ -224,3 +224,42 @@ TEST_F(BatchProcessor, OperationsOnALoadedSound)
   batch.Apply(CBatchProcessor::kVstChain, wave);
   EXPECT_EQ(chained, 44101) << "the chain gets the file's rate";
 }
+
+// A two-stage gain chain (x0.5 at position 0, x3 at position 3) on full
+// blocks and a short rest; every channel, enabled or not, goes through.
+TEST(BatchVstChain, TwoGainStagesOnFullBlocksAndTheRest)
+{
+  CWave wave;
+  ASSERT_TRUE(wave.Create(44100, 2, 16, 2 * CBatchProcessor::kChainBlock + 904, 1));
+  for (int f = 0; f < wave.GetFrameCount(); ++f)
+    for (int c = 0; c < 2; ++c)
+      wave.SetSample(f, c, static_cast<float>(((f * 7 + c * 3) % 101) / 101.0 - 0.5));
+  wave.SetChannelEnable(2, 1);
+  const std::vector<float> before(wave.m_pSamples, wave.m_pSamples + wave.GetSampleCount());
+  std::vector<int> blockSizes;
+  const auto activeAt = [](int position) { return position == 0 ? 5 : (position == 3 ? 7 : -1); };
+  const auto process = [&](int slot, float** in, float** out, int channels, int frames) {
+    const float gain = slot == 5 ? 0.5f : 3.0f;
+    if (slot == 5)
+      blockSizes.push_back(frames);
+    for (int c = 0; c < channels; ++c)
+      for (int k = 0; k < frames; ++k)
+        out[c][k] = in[c][k] * gain;
+  };
+  ASSERT_TRUE(CBatchProcessor::ProcessVstChain(wave, activeAt, process));
+  EXPECT_EQ(blockSizes, (std::vector<int>{2048, 2048, 904}));
+  for (int64_t i = 0; i < wave.GetSampleCount(); ++i)
+    ASSERT_FLOAT_EQ(wave.m_pSamples[i], before[i] * 0.5f * 3.0f) << i;
+}
+
+TEST(BatchVstChain, AStageThatDoesNotProcessHandsSilenceOn)
+{
+  CWave wave;
+  ASSERT_TRUE(wave.Create(8000, 1, 16, 100, 1));
+  for (int f = 0; f < 100; ++f)
+    wave.SetSample(f, 0, 0.5f);
+  ASSERT_TRUE(CBatchProcessor::ProcessVstChain(
+      wave, [](int position) { return position == 0 ? 1 : -1; }, [](int, float**, float**, int, int) {}));
+  for (int f = 0; f < 100; ++f)
+    ASSERT_EQ(wave.GetSample(f, 0), 0.0f);
+}
