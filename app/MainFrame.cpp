@@ -81,6 +81,7 @@ CMainFrame::CMainFrame()
   CountStartForUpdate();
   MapOptionCommands();
   MapVstCommands();
+  MapToolCommands();
 
   MapCommandRange(ID_VIEW_PROCESS_TOOLBAR, ID_VIEW_OUTPUT_VOLUME, [this](unsigned id) { OnViewBar(id); });
   MapUpdateRange(ID_VIEW_PROCESS_TOOLBAR, ID_VIEW_OUTPUT_VOLUME, [this](CCmdUI* ui) { OnUpdateViewBar(ui); });

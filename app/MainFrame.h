@@ -161,6 +161,13 @@ public:
   void CheckForUpdate(bool silent, std::stop_token stop);
   void OnCheckForUpdate();
   void OnEditorConfiguration();
+  // Tools > Delay calculator ("Delay calculator"/"Bpm" in and out) and
+  // Tools > Note frequency calculator (MainFrameTools.cpp).
+  void OnDelayCalculator();
+  void OnNoteFrequencyCalculator();
+  // Tools > Batch processor with the "Batch Processor" profile section
+  // (folders default to the home folder).
+  void OnBatchProcessor();
   void OnLoadSkin();
   void OnResetDefaultSkin();
   void OnEditorColors();
@@ -223,6 +230,7 @@ private:
   void MapVstCommands();
   void CreateVstBar();
   void DeleteVstRack();
+  void MapToolCommands();
 
   CMDIClientWnd m_wndMDIClient;
   QStatusBar* m_wndStatusBar = nullptr;

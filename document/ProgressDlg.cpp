@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -28,6 +29,22 @@ CProgressDlg::CProgressDlg(QWidget* parent)
 }
 
 CProgressDlg::~CProgressDlg() = default;
+
+void CProgressDlg::AddCancel(std::function<void()> onCancel)
+{
+  if (m_pCancel)
+    return;
+  m_pCancel = new QPushButton(QStringLiteral("Cancel"), this);
+  m_pCancel->setObjectName(QStringLiteral("2"));  // IDCANCEL
+  connect(m_pCancel, &QPushButton::clicked, this, [this, onCancel = std::move(onCancel)] {
+    m_pCancel->setEnabled(false);
+    if (onCancel)
+      onCancel();
+  });
+  if (auto* frame = findChild<QFrame*>())
+    if (auto* inner = qobject_cast<QVBoxLayout*>(frame->layout()))
+      inner->addWidget(m_pCancel, 0, Qt::AlignHCenter);
+}
 
 bool CProgressDlg::Create()
 {

@@ -10,10 +10,12 @@
 // Thread: UI only (the long operations run on the UI thread).
 
 #include <QDialog>
+#include <functional>
 
 #include "platform/Progress.h"
 
 class QProgressBar;
+class QPushButton;
 
 class CProgressDlg : public QDialog {
   Q_OBJECT
@@ -29,6 +31,10 @@ public:
   // at the parent's vertical middle, and paints it at once.
   bool Create();
   QProgressBar* GetBar() const { return m_pBar; }
+  // A Cancel button under the bar (id IDCANCEL) that calls onCancel and
+  // then greys itself; for work that can stop half-way.
+  void AddCancel(std::function<void()> onCancel);
+  QPushButton* GetCancelButton() const { return m_pCancel; }
   // The pair to install on a CWave or a codec object.
   ::ProgressCallback Callback() { return {&CProgressDlg::ProgressCallback, this}; }
 
@@ -44,4 +50,5 @@ private:
   void PlaceOnParent();
 
   QProgressBar* m_pBar;
+  QPushButton* m_pCancel = nullptr;
 };

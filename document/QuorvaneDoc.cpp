@@ -81,6 +81,10 @@ CQuorvaneDoc::CQuorvaneDoc()
   MapCommand(ID_SYNTHESIS_SIMPLE, [this] { OnSynthesis(); });
   MapEditCommands();
   MapAnalysisCommands();
+  MapProcessCommands();
+  MapConvertCommands();
+  MapFilterCommands();
+  MapRegionCommands();
 }
 
 CQuorvaneDoc::~CQuorvaneDoc()
@@ -157,6 +161,9 @@ bool CQuorvaneDoc::OnOpenDocument(const std::string& path)
 
 bool CQuorvaneDoc::SaveModified()
 {
+  // The worker holds the sound: the document closes once it has ended.
+  if (m_bWorking)
+    return false;
   if (m_pMainFrame && !m_pMainFrame->m_bReminderOnClose)
     return true;
   if (!IsModified())

@@ -22,6 +22,7 @@
 
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,6 +30,7 @@
 #include "document/SampleEditor.h"
 #include "document/UndoManager.h"
 #include "engine/PlaybackDocument.h"
+#include "dsp/DspResult.h"
 #include "framework/Document.h"
 #include "state/FrameInfo.h"
 #include "state/LastOpened.h"
@@ -94,6 +96,8 @@ public:
   bool OnOpenDocument(const std::string& path) override;
   // Before the document closes: false keeps it open.
   bool SaveModified() override;
+  // While a worker runs, the document's own commands are greyed and refused.
+  bool OnCmdMsg(unsigned id, EPhase phase, CCmdUI* pCmdUI) override;
 
   // The sound that File > New, the binary import and the other commands
   // that make documents fill before the document shows.
@@ -253,6 +257,65 @@ public:
   // worker under the sample-data lock, label, peaks and redraw); false for
   // a code the table does not hold or a range rule that ends the command.
   bool Process(int code);
+  // The menu range 34000..34040: the table's codes, the custom normalize
+  // and the channel conversions.
+  void OnProcessCommand(unsigned id);
+  // Modes 0..11 of the channel conversions (kind-6 record).
+  bool ConvertChannels(int mode);
+  void OnNormalizeCustom();
+  void OnVolumeCustom();
+  void OnTruncateCustom();
+  void OnSwapChannels();
+  // Code 25 or 26, refused with a message when the sound has no loop.
+  void CrossfadeLoop(int code);
+
+  // --- Rate, pitch, bit depth and trim (QuorvaneDocConvert.cpp) ---------------------
+  void OnResample();
+  void OnPitchShift();
+  void OnPitchShiftFft();
+  void OnBitDepthConverter();
+  // Trims the frames below level (dB) at both ends (kind-6 record).
+  void AutoTrim(float level);
+  void OnAutoTrimCustom();
+
+  // --- The Effects filters and the gapper (QuorvaneDocFilters.cpp) --------------------
+  void OnMovingAverageFilter();
+  void OnRcFilter();
+  void OnChebyshevFilter();
+  void OnHighPerformanceFilter();
+  void OnBandPassFilter();
+  void OnGapper();
+
+  // --- Region, marker and silence tools (QuorvaneDocRegions.cpp) ----------------------
+  void AutoDetectRegion(float level, float duration, int position);
+  void OnAutoDetectRegionCustom();
+  void RemoveSilences(float level, float duration);
+  void OnSilenceRemoverCustom();
+  void OnSetMarkerAtBpm();
+  void OnAutoSliceRegion();
+  void OnScrambleRegion();
+  void OnSetNRegions();
+  // Tools > BPM Calculator on the selection ("Select file part first").
+  void OnBpmCalculator();
+
+  // --- The runner of the commands that change samples (QuorvaneDocRunner.cpp) ----------
+  // Runs work on a worker thread that holds the sample-data lock while the
+  // UI thread waits; past 0.3 s a modal progress window shows, with Cancel
+  // when cancellable (its button asks the work's cancel query through the
+  // sound's progress callback). Meanwhile the document's commands are
+  // refused and the document does not close. The work's result.
+  DspResult RunWorker(const std::function<DspResult()>& work, bool cancellable);
+  bool IsWorking() const { return m_bWorking; }
+  // Asks the running work to stop at its next block.
+  void RequestCancel() { m_bCancelRequested = true; }
+  // Ends a command whose record was pushed and whose work was cancelled or
+  // failed: the sound back from that record under the lock, the record
+  // dropped, peaks and views rebuilt; no History line, the modified flag
+  // as it was.
+  void RestoreFromRecord();
+  // Called on the worker thread at every progress report with the
+  // fraction, before the cancel query is asked (tests use it).
+  std::function<void(float)> m_WorkerProbe;
 
   // --- The documents of the previous run ----------------------------------------------
   void GetLastOpenedState(CLastOpenedDocument& state) const override;
@@ -292,6 +355,21 @@ private:
   // Peaks, panes, views, History label and modified flag after an edit.
   void AfterLengthChange(unsigned info, const char* label);
 
+  void MapProcessCommands();
+  void MapConvertCommands();
+  void MapFilterCommands();
+  void MapRegionCommands();
+  // Work on the whole sound with a kind-1 record and label; failure is the
+  // message when the work could not run (null: none). False when it did not.
+  bool RunWholeEffect(const QString& label, const std::function<DspResult()>& work,
+                      const char* failure = nullptr);
+  // After work that did not complete: Cancel restores the sound from the
+  // record; a refusal (nothing changed) drops the record.
+  void EndFailedCommand(bool recorded, DspResult result);
+
   std::recursive_mutex m_csOwnLock;
+  bool m_bWorking = false;
+  std::atomic<bool> m_bCancelRequested{false};
+  std::atomic<float> m_fWorkerFraction{0.0f};
   CTransportHost* m_pTransportHost = nullptr;
 };

@@ -1,7 +1,5 @@
 // Tools > Synthesis > Simple: the synthesizer on the document's sound.
 
-#include <mutex>
-
 #include "document/QuorvaneDoc.h"
 #include "document/WaitCursor.h"
 #include "dsp/SynthesisDlg.h"
@@ -37,7 +35,9 @@ void CQuorvaneDoc::OnSynthesis()
     app->WriteProfileInt(kSection, "Position Type", dialog.m_nPosition);
     app->WriteProfileInt(kSection, "Mix Type", dialog.m_nMix);
   }
-  SaveUndo(6);
+  if (m_bWorking)
+    return;
+  const bool recorded = SaveUndo(6);
 
   CSynthesizer synth;
   synth.Attach(&m_Wave);
@@ -48,10 +48,16 @@ void CQuorvaneDoc::OnSynthesis()
   synth.m_nEnd = m_SampleEditor.m_nSelStop;
   {
     CWaitCursor wait;
-    std::lock_guard lock(GetSampleLock());
     // A refused selection or insertion changes nothing; the command still
-    // records its label and the modified flag.
-    synth.Generate(dialog.m_nType, dialog.m_fFrequency, dialog.m_fVolume, dialog.m_nIgnored);
+    // records its label and the modified flag. Cancel leaves no trace.
+    const DspResult result = RunWorker(
+        [&] { return synth.Generate(dialog.m_nType, dialog.m_fFrequency, dialog.m_fVolume, dialog.m_nIgnored); },
+        recorded);
+    if (result.IsCancelled()) {
+      synth.Detach();
+      RestoreFromRecord();
+      return;
+    }
   }
   m_SampleEditor.LimitZoomToFit();
   m_SampleEditor.UpdatePeakCache();
