@@ -8,7 +8,7 @@
 
 #include "analysis/FrequencyEditorConfigDlg.h"
 #include "analysis/FrequencyEditorView.h"
-#include "analysis/ValueDlg.h"
+#include "dsp/ValueDlg.h"
 #include "document/QuorvaneDoc.h"
 #include "framework/MDIFrameWnd.h"
 #include "platform/Numbers.h"

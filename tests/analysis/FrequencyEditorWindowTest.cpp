@@ -22,7 +22,7 @@
 #include "analysis/FrequencyEditorConfigDlg.h"
 #include "analysis/FrequencyEditorFrm.h"
 #include "analysis/FrequencyEditorView.h"
-#include "analysis/ValueDlg.h"
+#include "dsp/ValueDlg.h"
 #include "app/MainFrame.h"
 #include "document/QuorvaneDoc.h"
 #include "framework/MessageBox.h"
@@ -260,7 +260,7 @@ TEST_F(SpectrumWindow, CustomLevelThroughTheValueDialog)
     auto* dlg = qobject_cast<CValueDlg*>(&d);
     if (!dlg)
       return static_cast<int>(IDCANCEL);
-    EXPECT_EQ(dlg->GetDlgItem<QLineEdit>(CValueDlg::kValueId)->text(), "-150");
+    EXPECT_EQ(dlg->GetDlgItem<QLineEdit>(CValueDlg::kValueId)->text(), "-150.00");
     dlg->GetDlgItem<QLineEdit>(CValueDlg::kValueId)->setText("-5");
     dlg->ClickOk();  // outside -300 .. -10: refused
     dlg->GetDlgItem<QLineEdit>(CValueDlg::kValueId)->setText("-10.5");
@@ -268,7 +268,7 @@ TEST_F(SpectrumWindow, CustomLevelThroughTheValueDialog)
     return dlg->result();
   });
   ASSERT_TRUE(Command(ID_SPECTRUM_LEVEL_CUSTOM));
-  EXPECT_EQ(app.MessageBoxes().back().strText, "Enter a number between -300 and -10.");
+  EXPECT_EQ(app.MessageBoxes().back().strText, "Value error");
   EXPECT_EQ(view->m_nLevel, 10);
   EXPECT_EQ(app.ReadIni("quorvane.ini").GetString("Frequency Editor", "Level").value_or(""), "10");
 }
