@@ -16,7 +16,9 @@ void CopyName(char* out, size_t size, const std::string& text)
 
 } // namespace
 
-CAsioDriver::CAsioDriver() : CAsioDriver(platform::ListJackServers(kMaxDevices)) {}
+// Construction reaches no server: the default one is device 0 until a
+// refresh asks every server that runs.
+CAsioDriver::CAsioDriver() : CAsioDriver(std::vector<std::string>{platform::DefaultJackServerName()}) {}
 
 CAsioDriver::CAsioDriver(std::vector<std::string> servers) : m_Servers(std::move(servers))
 {

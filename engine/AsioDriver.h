@@ -68,7 +68,7 @@ public:
     ChannelInfo channels[kMaxBuffers * 2];
   };
 
-  // Lists the reachable servers.
+  // The default server as device 0 (no server is contacted).
   CAsioDriver();
   // Uses the given server names (entry 0 is device 0).
   explicit CAsioDriver(std::vector<std::string> servers);
@@ -85,7 +85,7 @@ public:
   bool GetChannelName(int index, char* out) override;
   bool Start() override;
   bool Stop() override;
-  // Rereads the reachable servers.
+  // Lists the servers that answer now (each is contacted).
   void RefreshDevices();
 
   // The period the server runs at now (it may change while running).
