@@ -115,6 +115,10 @@ public:
   // Thread: UI. A lost output device: the transport stops, one message
   // names the device. True when there was one.
   bool CheckAudioDevice();
+  // Asks where to write the JACK driver's report and writes it.
+  void OnAsioTestFile();
+  // Stops the output; a JACK server has no control panel of its own.
+  void OnAsioControlPanel();
   // The idle thread's body; it starts at the end of window creation and
   // ends when the destructor sets m_nIdleThreadState to 2.
   void IdleThreadProc();

@@ -3,6 +3,7 @@
 // their messages (the document's transport commands reach them through
 // CTransportHost), and the idle thread.
 
+#include <QFileDialog>
 #include <QMetaObject>
 #include <QString>
 #include <chrono>
@@ -10,6 +11,8 @@
 
 #include "app/MainFrame.h"
 #include "document/QuorvaneDoc.h"
+#include "engine/AsioDriver.h"
+#include "framework/Dialog.h"
 #include "framework/MessageBox.h"
 #include "platform/ThreadPriority.h"
 
@@ -74,6 +77,31 @@ bool CMainFrame::CheckAudioDevice()
   AfxMessageBox(QStringLiteral("Audio driver out lost\n") +
                 QString::fromStdString(m_pAudioOutput->GetLastError()));
   return true;
+}
+
+void CMainFrame::OnAsioTestFile()
+{
+  auto* driver = m_pAudioOutput ? dynamic_cast<CAsioDriver*>(m_pAudioOutput->GetAsioDriver()) : nullptr;
+  if (!driver)
+    return;
+  QFileDialog dialog(this);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilters({QStringLiteral("Text file (*.txt)"), QStringLiteral("All Files (*)")});
+  dialog.selectFile(QStringLiteral("Quorvane ASIO test.txt"));
+  // The dialog asks before it replaces an existing file.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+  if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    return;
+  const std::string path = dialog.selectedFiles().front().toStdString();
+  if (!driver->WriteTestFile(path.c_str()))
+    AfxMessageBox(QStringLiteral("Unable to save file"));
+}
+
+void CMainFrame::OnAsioControlPanel()
+{
+  m_Transport.Stop();
+  if (m_pAudioOutput)
+    m_pAudioOutput->Stop();
 }
 
 void CMainFrame::IdleThreadProc()

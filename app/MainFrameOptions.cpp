@@ -39,6 +39,8 @@ CQuorvaneApp* App()
 void CMainFrame::MapOptionCommands()
 {
   MapCommand(ID_OPTIONS_EDITOR_CONFIGURATION, [this] { OnEditorConfiguration(); });
+  MapCommand(ID_ASIO_TEST_FILE, [this] { OnAsioTestFile(); });
+  MapCommand(ID_ASIO_CONTROL_PANEL, [this] { OnAsioControlPanel(); });
   MapCommand(ID_SKIN_LOAD, [this] { OnLoadSkin(); });
   MapCommand(ID_SKIN_RESET, [this] { OnResetDefaultSkin(); });
   MapCommand(ID_SKIN_EDITOR_COLORS, [this] { OnEditorColors(); });

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "engine/AsioDriver.h"
 #include "engine/WaveOut.h"
 #include "platform/Ini.h"
 
@@ -28,10 +29,12 @@ bool WriteInt(const char* key, int value, const std::string& path)
 CAudioOutput::CAudioOutput(AudioRenderCallback callback, void* context)
     : CAudioOutput(callback, context, std::make_unique<CWaveOut>())
 {
+  m_pAsioDriver = std::make_unique<CAsioDriver>();
 }
 
-CAudioOutput::CAudioOutput(AudioRenderCallback callback, void* context, std::unique_ptr<CAudioDriver> waveOut)
-    : m_pWaveOut(std::move(waveOut)), m_pCallback(callback), m_pContext(context)
+CAudioOutput::CAudioOutput(AudioRenderCallback callback, void* context, std::unique_ptr<CAudioDriver> waveOut,
+                           std::unique_ptr<CAudioDriver> asio)
+    : m_pWaveOut(std::move(waveOut)), m_pAsioDriver(std::move(asio)), m_pCallback(callback), m_pContext(context)
 {
   m_pCurrentDriver = m_pWaveOut.get();
   m_pBufferMemory.reset(new float[static_cast<size_t>(kChannels) * kBufferFrames]());

@@ -1,8 +1,8 @@
 #pragma once
 
 // CAudioOutput: the one object through which the program plays audio. It
-// owns the output drivers (the wave-out driver; the ASIO-style slot stays
-// empty until that driver exists, and every use of it is null-safe), knows
+// owns the output drivers (the wave-out driver and the ASIO-style JACK
+// driver, which a test may leave out: every use of it is null-safe), knows
 // which one is selected, keeps the output settings (device, rate, bits,
 // block length) and owns the 16 planar buffers of 4096 floats the render
 // routine fills on every block.
@@ -33,7 +33,9 @@ public:
   CAudioOutput(AudioRenderCallback callback, void* context);
   // Uses waveOut as the wave-out driver (a device table of the caller's, or
   // the fake driver).
-  CAudioOutput(AudioRenderCallback callback, void* context, std::unique_ptr<CAudioDriver> waveOut);
+  // asio, when given, is the ASIO-style driver.
+  CAudioOutput(AudioRenderCallback callback, void* context, std::unique_ptr<CAudioDriver> waveOut,
+               std::unique_ptr<CAudioDriver> asio = nullptr);
   ~CAudioOutput();
   CAudioOutput(const CAudioOutput&) = delete;
   CAudioOutput& operator=(const CAudioOutput&) = delete;
@@ -87,7 +89,7 @@ public:
 private:
   CAudioDriver* m_pCurrentDriver = nullptr;
   std::unique_ptr<CAudioDriver> m_pWaveOut;
-  std::unique_ptr<CAudioDriver> m_pAsioDriver; // no such driver yet: null
+  std::unique_ptr<CAudioDriver> m_pAsioDriver; // the JACK driver; null when a test gives none
   bool m_bRunning = false;
   int m_nSampleRate = 44100;
   int m_nBlockFrames = 2048;

@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace test {
 
@@ -27,12 +29,25 @@ public:
   int64_t FirstNonZeroNs() const { return m_nFirstNonZeroNs.load(); }
   static int64_t NowNs();
 
+  // Records up to maxFrames frames of both inputs as raw floats from the
+  // next period on (memory reserved here, none in the process callback).
+  void Record(int maxFrames);
+  int RecordedFrames() const { return m_nRecorded.load(std::memory_order_acquire); }
+  // The recorded samples of input i (0 or 1).
+  std::vector<float> Recorded(int input) const;
+  // Connects the port source (a full name) to input i; false when JACK
+  // refuses.
+  bool Connect(const char* source, int input);
+
 private:
   static int Process(unsigned frames, void* self);
 
   void* m_pClient = nullptr;
   void* m_pPorts[2] = {};
   std::atomic<int64_t> m_nFirstNonZeroNs{0};
+  std::unique_ptr<float[]> m_pRecord[2];
+  std::atomic<int> m_nCapacity{0};
+  std::atomic<int> m_nRecorded{0};
 };
 
 } // namespace test

@@ -74,7 +74,9 @@ bool JackServer::Start()
   // machine) can lose the race for JACK's shared registry: try again.
   for (int attempt = 0; attempt < 4; ++attempt) {
     if (attempt > 0) usleep(static_cast<useconds_t>(200000 + 100000 * (getpid() % 7)));
-    m_nPid = Spawn({"jackd", "--no-realtime", "-n", m_strName, "-d", "dummy", "-r", "48000", "-p", "256"});
+    std::vector<std::string> command = {"jackd", "--no-realtime", "-n", m_strName, "-d", "dummy", "-r", "48000", "-p", "256"};
+    command.insert(command.end(), m_BackEndArguments.begin(), m_BackEndArguments.end());
+    m_nPid = Spawn(command);
     if (m_nPid <= 0) return false;
     const pid_t waiter = Spawn({"jack_wait", "-s", m_strName, "-w", "-t", "10"});
     const int status = waiter > 0 ? Reap(waiter) : -1;

@@ -6,6 +6,7 @@
 // server tools/run-tests starts (JACK_DEFAULT_SERVER).
 
 #include <string>
+#include <vector>
 #include <sys/types.h>
 
 namespace test {
@@ -20,6 +21,8 @@ public:
   // Starts the server and waits (at most 10 s) until it answers; false
   // when it did not come up.
   bool Start();
+  // Extra switches of the dummy back end for the next Start ("-P", "40").
+  void SetBackEndArguments(std::vector<std::string> arguments) { m_BackEndArguments = std::move(arguments); }
   // Ends the server as a crash would (SIGKILL) and reaps it; the
   // destructor then clears what it left in JACK's registry.
   void Kill();
@@ -34,6 +37,7 @@ private:
   void End(int signal);
 
   std::string m_strName;
+  std::vector<std::string> m_BackEndArguments;
   pid_t m_nPid = -1;
   bool m_bKilled = false;
 };
