@@ -9,8 +9,12 @@
 #include "dsp/BatchProcessorDlg.h"
 #include "dsp/CalculatorDialogs.h"
 #include "dsp/NoteDlg.h"
+#include "engine/AudioOutput.h"
 #include "framework/WinApp.h"
 #include "res/CommandIds.h"
+#include "vst/ChainApply.h"
+#include "vst/VstRackDlg.h"
+#include "wave/Wave.h"
 
 void CMainFrame::MapToolCommands()
 {
@@ -42,8 +46,6 @@ void CMainFrame::OnBatchProcessor()
   CWinApp* app = AfxGetApp();
   const char* home = std::getenv("HOME");
   const std::string folder = home && *home ? home : "/";
-  // The output is stopped around the batch once the audio output exists,
-  // so that no plug-in is called from two threads; nothing to stop yet.
   CBatchProcessorDlg dialog(this);
   if (app) {
     dialog.m_strSource = app->GetProfileString(kSection, "Input directory", folder);
@@ -51,9 +53,21 @@ void CMainFrame::OnBatchProcessor()
     dialog.m_nOperation = app->GetProfileInt(kSection, "Function", 0);
     dialog.m_bSubfolders = app->GetProfileInt(kSection, "Sub", 0) != 0;
   }
-  // The plug-in chain is handed over once the rack exists; until then the
+  // The rack's chain, when it holds an active plug-in; without one the
   // chain operation is refused at Start.
+  if (m_pVstRack && m_pVstHost && m_pVstRack->GetChain().CheckChain()) {
+    dialog.m_VstChain = [this](CWave& wave) {
+      ApplyChain(wave, 0, wave.GetFrameCount(), m_pVstRack->GetChain(), *m_pVstHost, {});
+    };
+  }
+  // The output stops while the batch runs, so that no plug-in is called
+  // from two threads; it starts again afterwards if it ran.
+  const bool outputWasRunning = m_pAudioOutput && m_pAudioOutput->IsRunning();
+  if (outputWasRunning)
+    m_pAudioOutput->Stop();
   dialog.DoModal();
+  if (outputWasRunning)
+    m_pAudioOutput->Start();
   if (app) {
     app->GetProfile().WriteProfileString(kSection, "Input directory", dialog.m_strSource);
     app->GetProfile().WriteProfileString(kSection, "Output directory", dialog.m_strDestination);
