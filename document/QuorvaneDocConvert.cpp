@@ -9,6 +9,7 @@
 #include <QString>
 #include <algorithm>
 
+#include "document/ProfileValues.h"
 #include "document/QuorvaneDoc.h"
 #include "document/WaitCursor.h"
 #include "dsp/BitDepthConverterDlg.h"
@@ -27,41 +28,22 @@
 
 namespace {
 
-const CProfile* Profile()
+using profilevalues::ReadFloat;
+using profilevalues::ReadInt;
+using profilevalues::WriteFloat;
+using profilevalues::WriteInt;
+
+QString Text(const std::string& text)
 {
-  CWinApp* app = AfxGetApp();
-  return app ? &app->GetProfile() : nullptr;
+  return QString::fromStdString(text);
 }
 
-int ReadInt(const char* section, const char* key, int defaultValue)
+DspResult Done(bool ran)
 {
-  CWinApp* app = AfxGetApp();
-  return app ? app->GetProfileInt(section, key, defaultValue) : defaultValue;
+  return ran ? DspResult::kDone : DspResult::kRefused;
 }
 
-void WriteInt(const char* section, const char* key, int value)
-{
-  if (CWinApp* app = AfxGetApp())
-    app->WriteProfileInt(section, key, value);
-}
-
-float ReadFloat(const char* section, const char* key, float defaultValue)
-{
-  const CProfile* profile = Profile();
-  return profile ? profile->GetProfileFloat(section, key, defaultValue) : defaultValue;
-}
-
-void WriteFloat(const char* section, const char* key, float value)
-{
-  if (const CProfile* profile = Profile())
-    profile->WriteProfileFloat(section, key, value);
-}
-
-QString Text(const std::string& text) { return QString::fromStdString(text); }
-
-DspResult Done(bool ran) { return ran ? DspResult::kDone : DspResult::kRefused; }
-
-}  // namespace
+} // namespace
 
 void CQuorvaneDoc::MapConvertCommands()
 {
@@ -211,7 +193,8 @@ void CQuorvaneDoc::OnPitchShift()
     m_SampleEditor.m_nSelStart = std::max(frames - 1, 0);
   UpdateFrameInfo(0x074);
   RedrawAllViews();
-  AddHistory(Text(platform::FormatC("Pitch shift %d semitone %d cent", dialog.m_nSemitones, dialog.m_nCents)));
+  AddHistory(
+      Text(platform::FormatC("Pitch shift %d semitone %d cent", dialog.m_nSemitones, dialog.m_nCents)));
   SetModifiedFlag(true);
 }
 

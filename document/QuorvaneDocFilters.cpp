@@ -7,6 +7,7 @@
 #include <QString>
 #include <algorithm>
 
+#include "document/ProfileValues.h"
 #include "document/QuorvaneDoc.h"
 #include "document/WaitCursor.h"
 #include "dsp/BandPassDlg.h"
@@ -25,31 +26,12 @@
 
 namespace {
 
-int ReadInt(const char* section, const char* key, int defaultValue)
-{
-  CWinApp* app = AfxGetApp();
-  return app ? app->GetProfileInt(section, key, defaultValue) : defaultValue;
-}
+using profilevalues::ReadFloat;
+using profilevalues::ReadInt;
+using profilevalues::WriteFloat;
+using profilevalues::WriteInt;
 
-void WriteInt(const char* section, const char* key, int value)
-{
-  if (CWinApp* app = AfxGetApp())
-    app->WriteProfileInt(section, key, value);
-}
-
-float ReadFloat(const char* section, const char* key, float defaultValue)
-{
-  CWinApp* app = AfxGetApp();
-  return app ? app->GetProfile().GetProfileFloat(section, key, defaultValue) : defaultValue;
-}
-
-void WriteFloat(const char* section, const char* key, double value)
-{
-  if (CWinApp* app = AfxGetApp())
-    app->GetProfile().WriteProfileFloat(section, key, static_cast<float>(value));
-}
-
-}  // namespace
+} // namespace
 
 void CQuorvaneDoc::MapFilterCommands()
 {
@@ -189,7 +171,8 @@ void CQuorvaneDoc::OnBandPassFilter()
   WriteFloat(kSection, "Frequency", dialog.m_dFrequency);
   const float centre = static_cast<float>(dialog.m_dFrequency / std::max(m_Wave.GetSampleRate(), 1));
   const float bandwidth = static_cast<float>(dialog.m_dBandwidth / 100.0);
-  RunWholeEffect(dialog.m_bPass ? QStringLiteral("Band pass filter effect") : QStringLiteral("Band reject filter effect"),
+  RunWholeEffect(dialog.m_bPass ? QStringLiteral("Band pass filter effect")
+                                : QStringLiteral("Band reject filter effect"),
                  [&] {
                    CFilter filter;
                    filter.m_pWave = &m_Wave;

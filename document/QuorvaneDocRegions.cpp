@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "document/MarkerEdit.h"
+#include "document/ProfileValues.h"
 #include "document/QuorvaneDoc.h"
 #include "document/WaitCursor.h"
 #include "dsp/CalculatorDialogs.h"
@@ -21,31 +22,12 @@
 
 namespace {
 
-int ReadInt(const char* section, const char* key, int defaultValue)
-{
-  CWinApp* app = AfxGetApp();
-  return app ? app->GetProfileInt(section, key, defaultValue) : defaultValue;
-}
+using profilevalues::ReadFloat;
+using profilevalues::ReadInt;
+using profilevalues::WriteFloat;
+using profilevalues::WriteInt;
 
-void WriteInt(const char* section, const char* key, int value)
-{
-  if (CWinApp* app = AfxGetApp())
-    app->WriteProfileInt(section, key, value);
-}
-
-float ReadFloat(const char* section, const char* key, float defaultValue)
-{
-  CWinApp* app = AfxGetApp();
-  return app ? app->GetProfile().GetProfileFloat(section, key, defaultValue) : defaultValue;
-}
-
-void WriteFloat(const char* section, const char* key, float value)
-{
-  if (CWinApp* app = AfxGetApp())
-    app->GetProfile().WriteProfileFloat(section, key, value);
-}
-
-}  // namespace
+} // namespace
 
 void CQuorvaneDoc::MapRegionCommands()
 {
