@@ -228,6 +228,9 @@ private:
   void StopFrameThreads();
   // The message of a transport operation whose output did not open.
   void ReportStartFailure();
+  // After a transport operation: the plug-ins run at the rate the output
+  // really opened at.
+  void SyncPluginRate();
   void CreateVstHost();
   void DeleteVstHost();
   void MapOptionCommands();

@@ -15,6 +15,7 @@
 #include "framework/Dialog.h"
 #include "framework/MessageBox.h"
 #include "platform/ThreadPriority.h"
+#include "vst/VstHost.h"
 
 bool CMainFrame::RenderCallback(void* context, float** channelBuffers, int* frames, int* channels)
 {
@@ -33,16 +34,27 @@ void CMainFrame::ReportStartFailure()
   AfxMessageBox(QStringLiteral("Unable to start audio driver out\n") + QString::fromStdString(reason));
 }
 
+void CMainFrame::SyncPluginRate()
+{
+  if (!m_pVstHost || !m_pAudioOutput || !m_pAudioOutput->IsRunning())
+    return;
+  const int rate = m_pAudioOutput->GetSampleRate();
+  if (rate > 0 && static_cast<float>(rate) != m_pVstHost->GetSampleRate())
+    m_pVstHost->SetSampleRate(static_cast<float>(rate));
+}
+
 void CMainFrame::Play()
 {
   if (m_pActiveDoc && !m_Transport.Play(m_pActiveDoc))
     ReportStartFailure();
+  SyncPluginRate();
 }
 
 void CMainFrame::PlayFromStart()
 {
   if (m_pActiveDoc && !m_Transport.PlayFromStart(m_pActiveDoc))
     ReportStartFailure();
+  SyncPluginRate();
 }
 
 void CMainFrame::Stop()
@@ -54,6 +66,7 @@ void CMainFrame::Pause()
 {
   if (!m_Transport.Pause(m_pActiveDoc) && m_pActiveDoc)
     ReportStartFailure();
+  SyncPluginRate();
 }
 
 void CMainFrame::Rewind()
@@ -62,12 +75,14 @@ void CMainFrame::Rewind()
   // open is reported.
   if (!m_Transport.Rewind(m_pActiveDoc) && m_pActiveDoc)
     ReportStartFailure();
+  SyncPluginRate();
 }
 
 void CMainFrame::FastForward()
 {
   if (!m_Transport.FastForward(m_pActiveDoc) && m_pActiveDoc)
     ReportStartFailure();
+  SyncPluginRate();
 }
 
 bool CMainFrame::CheckAudioDevice()

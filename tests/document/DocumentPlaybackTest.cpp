@@ -23,6 +23,7 @@
 #include "res/CommandIds.h"
 #include "tests/document/DocumentFixtures.h"
 #include "tests/support/JackServer.h"
+#include "vst/VstHost.h"
 
 namespace {
 
@@ -215,6 +216,24 @@ TEST_F(PlaybackTest, TransportCommandsMoveThroughTheDocument)
   ASSERT_TRUE(m_App.Trigger(ID_TRANSPORT_STOP));
   EXPECT_FALSE(Frame()->IsPlaying());
   EXPECT_TRUE(m_App.MessageTexts().empty());
+  EXPECT_TRUE(m_App.Close());
+}
+
+// The plug-ins run at the rate the output really opened at: the host
+// starts at 44100, the test device opens at the 48000 the settings ask.
+TEST_F(PlaybackTest, PluginsTakeTheRateTheOutputOpenedAt)
+{
+  PcmFile pcm(m_App.File("out.raw"));
+  ASSERT_TRUE(Start("[General]\nAudioOutSampleRate=48000\n"));
+  ASSERT_NE(Frame()->m_pVstHost, nullptr);
+  EXPECT_EQ(Frame()->m_pVstHost->GetSampleRate(), 44100.0f);
+  CQuorvaneDoc* doc = m_App.Open(m_strSound);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(m_App.Trigger(ID_TRANSPORT_PLAY));
+  ASSERT_TRUE(Frame()->IsPlaying());
+  EXPECT_EQ(Frame()->m_pAudioOutput->GetSampleRate(), 48000);
+  EXPECT_EQ(Frame()->m_pVstHost->GetSampleRate(), 48000.0f);
+  ASSERT_TRUE(m_App.Trigger(ID_TRANSPORT_STOP));
   EXPECT_TRUE(m_App.Close());
 }
 
