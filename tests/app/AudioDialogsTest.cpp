@@ -424,4 +424,20 @@ TEST_F(AudioDialogs, ConfigurationCancelChangesNothing)
   EXPECT_TRUE(app.MessageBoxes().empty());
 }
 
+TEST_F(AudioDialogs, ConfigurationWhileRecordingAsksAndNoDoesNothing)
+{
+  test::CAppHarness app;
+  ASSERT_TRUE(app.Start());
+  CMainFrame* frame = app.Frame();
+  ASSERT_TRUE(frame->m_pAudioOutput->Start());
+  frame->m_bRecording = true;
+  app.AnswerMessageBoxes({IDNO});
+  ASSERT_TRUE(app.Trigger(ID_OPTIONS_AUDIO_CONFIGURATION));
+  ASSERT_EQ(app.MessageBoxes().size(), 1u);
+  EXPECT_EQ(app.MessageBoxes()[0].strText, QStringLiteral("Recording: do you want to stop?"));
+  EXPECT_EQ(app.DialogCount(), 0);
+  EXPECT_TRUE(frame->m_pAudioOutput->IsRunning()) << "No leaves the output alone";
+  frame->m_bRecording = false;
+}
+
 } // namespace
