@@ -119,6 +119,14 @@ public:
   void OnAsioTestFile();
   // Stops the output; a JACK server has no control panel of its own.
   void OnAsioControlPanel();
+  // Options > Audio configuration: stops the transport and the output,
+  // runs the dialog, on OK stores and saves its values (an input rate the
+  // capture device refuses is replaced, with a warning) and starts the
+  // selected output again.
+  void OnAudioConfiguration();
+  // Options > Audio out routing: the routing table of the current driver's
+  // outputs; on OK stored, saved, and the output starts again.
+  void OnAudioOutRouting();
   // The idle thread's body; it starts at the end of window creation and
   // ends when the destructor sets m_nIdleThreadState to 2.
   void IdleThreadProc();

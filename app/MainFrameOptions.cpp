@@ -8,14 +8,19 @@
 #include <chrono>
 #include <thread>
 
+#include "app/AudioConfigurationDlg.h"
+#include "app/AudioOutRoutingDlg.h"
 #include "app/ColorConfigurationDlg.h"
 #include "app/EditorConfigurationDlg.h"
 #include "app/HyperlinkStatic.h"
 #include "app/MainFrame.h"
 #include "app/QuorvaneApp.h"
 #include "app/UpdateCheck.h"
+#include "engine/AsioDriver.h"
 #include "document/FileDialogs.h"
 #include "framework/Dialog.h"
+#include "platform/PcmInput.h"
+#include "vst/VstHost.h"
 #include "res/CommandIds.h"
 #include "res/Strings.h"
 #include "state/Version.h"
@@ -41,6 +46,8 @@ void CMainFrame::MapOptionCommands()
   MapCommand(ID_OPTIONS_EDITOR_CONFIGURATION, [this] { OnEditorConfiguration(); });
   MapCommand(ID_ASIO_TEST_FILE, [this] { OnAsioTestFile(); });
   MapCommand(ID_ASIO_CONTROL_PANEL, [this] { OnAsioControlPanel(); });
+  MapCommand(ID_OPTIONS_AUDIO_CONFIGURATION, [this] { OnAudioConfiguration(); });
+  MapCommand(ID_OPTIONS_AUDIO_OUT_ROUTING, [this] { OnAudioOutRouting(); });
   MapCommand(ID_SKIN_LOAD, [this] { OnLoadSkin(); });
   MapCommand(ID_SKIN_RESET, [this] { OnResetDefaultSkin(); });
   MapCommand(ID_SKIN_EDITOR_COLORS, [this] { OnEditorColors(); });
@@ -121,6 +128,89 @@ void CMainFrame::OnEditorConfiguration()
     app->WriteProfileBool("Start", "Maximized", dialog.m_bMaximized == 1);
   RedrawAllDocuments();
   SaveSettingsOrSay();
+}
+
+void CMainFrame::OnAudioConfiguration()
+{
+  if (!m_pAudioOutput)
+    return;
+  if (m_bRecording &&
+      AfxMessageBox(QStringLiteral("Recording: do you want to stop?"), MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return;
+  m_Transport.Stop();
+  m_pAudioOutput->Stop();
+
+  CAudioConfigurationDlg dialog(this);
+  m_pAudioOutput->GetConfig(&dialog.m_nOutputDevice, &dialog.m_nOutputBlock, &dialog.m_nOutputRate);
+  if (CAudioDriver* waveOut = m_pAudioOutput->GetWaveOutDriver()) {
+    const int count = waveOut->GetDeviceCount();
+    for (int i = 0; i < count; ++i)
+      dialog.AddDeviceName(CAudioConfigurationDlg::kWaveOutList, waveOut->GetDeviceName(i));
+  }
+  if (CAudioDriver* asio = m_pAudioOutput->GetAsioDriver()) {
+    // The servers running now, not those of the last refresh.
+    if (auto* jack = dynamic_cast<CAsioDriver*>(asio))
+      jack->RefreshDevices();
+    const int count = asio->GetDeviceCount();
+    for (int i = 0; i < count; ++i)
+      dialog.AddDeviceName(CAudioConfigurationDlg::kAsioList, asio->GetDeviceName(i));
+  }
+  dialog.m_nInputDevice = m_nAudioInId;
+  dialog.m_nInputRate = m_nAudioInSampleRate;
+  dialog.m_nInputBlock = m_nAudioInBufferSize;
+  dialog.m_bRealTimeResampling = m_bRealTimeResampling;
+  dialog.m_bAsio = m_bAsioDriver;
+  // Cancel leaves the output stopped; the next Play starts it.
+  if (dialog.DoModal() != IDOK)
+    return;
+  m_bRealTimeResampling = dialog.m_bRealTimeResampling;
+  m_pAudioOutput->SetConfig(dialog.m_nOutputDevice, dialog.m_nOutputBlock, dialog.m_nOutputRate);
+  m_nAudioInId = dialog.m_nInputDevice;
+  m_nAudioInBufferSize = dialog.m_nInputBlock;
+  m_nAudioInSampleRate = dialog.m_nInputRate;
+  m_bAsioDriver = dialog.m_bAsio;
+  const std::vector<platform::PcmDeviceName> inputs = platform::ListPcmInputs(CAudioDriver::kMaxDevices);
+  const std::string input = m_nAudioInId >= 0 && static_cast<size_t>(m_nAudioInId) < inputs.size()
+                                ? inputs[static_cast<size_t>(m_nAudioInId)].strName
+                                : std::string();
+  std::string warning;
+  m_nAudioInSampleRate = CheckInputRate(input, m_nAudioInSampleRate, &warning);
+  if (!warning.empty())
+    AfxMessageBox(QString::fromStdString(warning));
+  SaveSettingsOrSay();
+  m_pAudioOutput->SelectDriver(m_bAsioDriver);
+  if (!m_pAudioOutput->Start())
+    ReportStartFailure();
+  if (m_pVstHost)
+    m_pVstHost->SetSampleRate(static_cast<float>(m_pAudioOutput->GetSampleRate()));
+}
+
+void CMainFrame::OnAudioOutRouting()
+{
+  if (!m_pAudioOutput)
+    return;
+  m_Transport.Stop();
+  m_pAudioOutput->Stop();
+  CAudioOutRoutingDlg dialog(this);
+  if (CAudioDriver* driver = m_pAudioOutput->GetCurrentDriver()) {
+    dialog.m_nChannelCount = std::min(driver->GetChannelCount(), CAudioOutRoutingDlg::kChannels);
+    dialog.m_szDeviceName = driver->GetDeviceName(m_pAudioOutput->GetDeviceId());
+    char name[CAudioDriver::kNameLength * 4] = {};
+    for (int i = 0; i < dialog.m_nChannelCount; ++i) {
+      name[0] = '\0';
+      if (driver->GetChannelName(i, name))
+        dialog.m_szChannelNames[static_cast<size_t>(i)] = name;
+    }
+  }
+  for (int i = 0; i < CAudioOutRoutingDlg::kChannels; ++i)
+    dialog.m_nRoutes[static_cast<size_t>(i)] = m_nRouting[static_cast<size_t>(i)].load();
+  if (dialog.DoModal() != IDOK)
+    return;
+  for (int i = 0; i < CAudioOutRoutingDlg::kChannels; ++i)
+    m_nRouting[static_cast<size_t>(i)] = dialog.m_nRoutes[static_cast<size_t>(i)];
+  SaveSettingsOrSay();
+  if (!m_pAudioOutput->Start())
+    ReportStartFailure();
 }
 
 void CMainFrame::OnLoadSkin()
