@@ -97,8 +97,21 @@ TEST_F(MidiInJackTest, MessagesReachTheCallbackInOrderOnlyWhileStarted)
   EXPECT_EQ(std::string(in.GetDeviceName(m_nSource)).find("quorvane-midi-test:ctl"), 0u);
   ASSERT_FALSE(in.Open(m_nSource)) << "opening the test's source";
   in.SetCallback(&Received::OnMidi, &received);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the connection settles
-  Send(0xB0, 1, 1); // before Start: dropped
+  ASSERT_FALSE(in.Start());
+  // JACK connects the ports a little later: probe until a message arrives.
+  for (int i = 0; i < 30 && received.Count() == 0; ++i) {
+    Send(0xBF, 120, 0);
+    WaitForCount(received, 1, 100);
+  }
+  ASSERT_GT(received.Count(), 0u) << "the connection never carried a message";
+  ASSERT_FALSE(in.Stop());
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  {
+    std::lock_guard<std::mutex> lock(received.mutex);
+    received.messages.clear();
+    received.actions.clear();
+  }
+  Send(0xB0, 1, 1); // stopped: dropped
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(received.Count(), 0u);
 

@@ -135,7 +135,10 @@ TEST(RecorderTest, WritesEveryBlockAsFloatsToAPrivateFile)
     while (!recorder.IsRecording()) {}
     recorder.OnBlock(samples.data(), 1000, 2);
     expected.insert(expected.end(), samples.begin(), samples.end());
-    usleep(2000);
+    // The file grows while recording goes on (waiting keeps a loaded
+    // machine from overfilling the small ring).
+    for (int wait = 0; wait < 5000 && recorder.GetRecordedFrames() < (block + 1) * 1000; ++wait) usleep(1000);
+    ASSERT_EQ(recorder.GetRecordedFrames(), (block + 1) * 1000) << "block " << block;
   }
   recorder.Stop();
   EXPECT_FALSE(recorder.IsRecording());
