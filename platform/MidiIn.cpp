@@ -57,7 +57,6 @@ std::vector<Source> ListSources()
 
 struct CMidiIn::Impl {
   std::unique_ptr<RtMidiIn> pInput;
-  std::chrono::steady_clock::time_point opened;
 };
 
 std::vector<std::string> ListMidiInputs()
@@ -95,6 +94,8 @@ bool CMidiIn::Open(int device)
   auto impl = std::make_unique<Impl>();
   impl->pInput = MakeInput(source.api);
   if (!impl->pInput) return true;
+  // Set before the port opens: the library may call back at once.
+  m_Opened = std::chrono::steady_clock::now();
   try {
     // System exclusive, timing and active sensing are not wanted.
     impl->pInput->ignoreTypes(true, true, true);
@@ -104,7 +105,6 @@ bool CMidiIn::Open(int device)
     Trace("opening MIDI source %s: %s\n", source.name.c_str(), e.what());
     return true;
   }
-  impl->opened = std::chrono::steady_clock::now();
   m_pImpl = std::move(impl);
   m_bRun = true;
   try {
@@ -158,7 +158,7 @@ void CMidiIn::OnRtMidi(double, std::vector<unsigned char>* message, void* user)
   MidiMessage m{(*message)[0], message->size() > 1 ? (*message)[1] : uint8_t{0},
                 message->size() > 2 ? (*message)[2] : uint8_t{0}, 0};
   m.ms = static_cast<uint32_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - self->m_pImpl->opened)
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - self->m_Opened)
           .count());
   if (!self->m_Ring.Push(&m, 1)) self->m_nDropped.fetch_add(1, std::memory_order_relaxed);
   self->m_nSignal.fetch_add(1, std::memory_order_release);

@@ -12,6 +12,7 @@
 // which runs on the MIDI thread.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -76,6 +77,7 @@ private:
   std::atomic<bool> m_bRun{false};
   std::atomic<bool> m_bDeliver{false};
   std::atomic<long> m_nDropped{0};
+  std::chrono::steady_clock::time_point m_Opened;
   std::thread m_Thread;
 };
 
