@@ -1,7 +1,8 @@
 // The recording input on a real-time device: "quorvane_paced_in" records
 // from a private JACK server. When that server dies the input must report
 // the failure (state 2) within about a second instead of hanging, and
-// Stop must still return.
+// Stop must still return. A capture device left unread overruns; the
+// next read recovers it, counts it and goes on.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "engine/WaveIn.h"
+#include "platform/PcmInput.h"
 #include "tests/support/JackServer.h"
 
 namespace {
@@ -91,6 +93,31 @@ TEST(WaveInJackTest, DeadServerIsReportedWithinASecond)
   EXPECT_TRUE(in.Stop());
   EXPECT_EQ(in.GetState(), 1);
   EXPECT_EQ(counter.blocks, blocks) << "no block after the failure";
+}
+
+TEST(WaveInJackTest, CaptureOverrunIsRecoveredAndCounted)
+{
+  test::JackServer server;
+  ASSERT_TRUE(server.Start());
+  server.MakeDefault();
+  Feeder feeder;
+  ASSERT_TRUE(feeder.Start()) << "the feeder client";
+  platform::CPcmCapture capture;
+  std::string error;
+  ASSERT_TRUE(capture.Open("quorvane_paced_in", platform::PcmCaptureFormat::S16LE, 2, 48000, 256, 2, error)) << error;
+  std::vector<int16_t> block(256 * 2);
+  // Nobody reads for much longer than the device's buffer lasts.
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  long got = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (got < 1024 && std::chrono::steady_clock::now() < deadline) {
+    const long n = capture.Read(block.data(), 256, 100);
+    ASSERT_GE(n, 0) << platform::CPcmCapture::ErrorText(n);
+    got += n;
+  }
+  EXPECT_GE(capture.GetOverrunCount(), 1);
+  EXPECT_GE(got, 1024) << "reading goes on after the overrun";
+  EXPECT_EQ(block[0], 8192) << "the feeder's level, 0.25";
 }
 
 } // namespace
