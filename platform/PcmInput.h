@@ -5,6 +5,7 @@
 //
 // Thread: UI.
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -26,5 +27,54 @@ bool IsCaptureRateSupported(const std::string& name, int rate);
 // The rate of the device nearest to rate for stereo 16-bit capture; 0 when
 // it does not open.
 int NearestCaptureRate(const std::string& name, int rate);
+
+enum class PcmCaptureFormat { U8, S16LE, S24_3LE };
+
+// Bytes of one sample of format.
+int PcmCaptureSampleBytes(PcmCaptureFormat format);
+
+// One ALSA capture device opened non-blocking, interleaved, with the rate,
+// period and period count it really got. Reads wait a bounded time, so a
+// device whose server died never hangs the reader. Overruns (-EPIPE) are
+// recovered and counted; any other failure is a negative result.
+//
+// Thread: Open and Close while no other thread uses the device; Read on
+// the one capture thread.
+class CPcmCapture {
+public:
+  CPcmCapture() = default;
+  ~CPcmCapture();
+  CPcmCapture(const CPcmCapture&) = delete;
+  CPcmCapture& operator=(const CPcmCapture&) = delete;
+
+  // False with error set to ALSA's reason when the device does not open
+  // or refuses the format, the channel count or every rate near rate.
+  bool Open(const std::string& name, PcmCaptureFormat format, int channels, int rate, int periodFrames,
+            int periods, std::string& error);
+  void Close();
+  bool IsOpen() const { return m_pPcm != nullptr; }
+  int GetRate() const { return m_nRate; }
+  int GetPeriodFrames() const { return m_nPeriodFrames; }
+  int GetChannels() const { return m_nChannels; }
+  PcmCaptureFormat GetFormat() const { return m_Format; }
+
+  // Thread: capture. Reads up to frames frames into data, waiting at most
+  // waitMs for the first; the count read (0 when nothing came in time),
+  // negative when the device failed (see ErrorText).
+  long Read(void* data, long frames, int waitMs);
+  // Overruns recovered since Open. Thread: any.
+  int GetOverrunCount() const { return m_nOverruns.load(std::memory_order_relaxed); }
+  static const char* ErrorText(long code);
+
+private:
+  bool Recover(long err);
+
+  void* m_pPcm = nullptr; // snd_pcm_t*
+  int m_nRate = 0;
+  int m_nPeriodFrames = 0;
+  int m_nChannels = 0;
+  PcmCaptureFormat m_Format = PcmCaptureFormat::S16LE;
+  std::atomic<int> m_nOverruns{0};
+};
 
 } // namespace platform
