@@ -8,6 +8,7 @@
 #include "engine/AudioOutput.h"
 #include "engine/PlaybackDocument.h"
 #include "engine/TransportState.h"
+#include "platform/BlockRing.h"
 #include "wave/Wave.h"
 
 namespace {
@@ -167,7 +168,10 @@ void CTransport::RenderWithoutDocument(float* const* buffers, int frames, int ch
     for (int i = 0; i < frames; ++i) buffers[c][i] *= volume;
 }
 
-void CTransport::FeedAnalyzers(float* const*, int, int) {}
+void CTransport::FeedAnalyzers(float* const* buffers, int frames, int channels)
+{
+  if (CBlockRing* ring = m_pAnalysisRing.load(std::memory_order_acquire)) ring->Push(buffers, frames, channels);
+}
 
 void CTransport::FastMode(CPlaybackDocument& doc, int frames)
 {

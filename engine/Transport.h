@@ -22,6 +22,7 @@
 #include "engine/AudioDriver.h"
 
 class CAudioOutput;
+class CBlockRing;
 class CPlaybackDocument;
 class CTransportState;
 class CWave;
@@ -73,18 +74,26 @@ public:
                               bool playing);
   void SetPluginStep(PluginStep step, void* context);
 
+  // Step 5: each block the playing document renders (after the plug-in
+  // chain, before the peaks and the master volume) is pushed into ring,
+  // whose reader (the UI thread) feeds the analysis bars; null stops it.
+  // The render routine only pushes: a full ring drops the block.
+  // A ring is deleted only after it is cleared here and the output stopped.
+  // Thread: any (an atomic pointer)
+  void SetAnalysisRing(CBlockRing* ring) { m_pAnalysisRing.store(ring, std::memory_order_release); }
+
 private:
   // Sets playing and opens the output; false (and the transport stopped)
   // when it did not open.
   bool StartOutput(CPlaybackDocument* active);
   // Step 3, holding the lock: reads the document into the buffers.
   void RenderDocument(CPlaybackDocument& doc, float* const* buffers, int frames, int channels);
-  // Step 4: the plug-in chain. Step 5: the analysis bars have no place
-  // yet; the call keeps the order of the steps.
+  // Step 4: the plug-in chain.
   void ProcessPlugins(float* const* buffers, int frames, int channels);
   // A block without the document (no playing document, the lock busy):
   // the chain and the master volume only.
   void RenderWithoutDocument(float* const* buffers, int frames, int channels);
+  // Step 5: the block into the analysis ring.
   void FeedAnalyzers(float* const* buffers, int frames, int channels);
   // Step 8, holding the lock.
   void FastMode(CPlaybackDocument& doc, int frames);
@@ -93,6 +102,7 @@ private:
   CAudioOutput* m_pOutput;
   std::atomic<PluginStep> m_PluginStep{nullptr};
   std::atomic<void*> m_pPluginContext{nullptr};
+  std::atomic<CBlockRing*> m_pAnalysisRing{nullptr};
   // The frame the last rendered block started at. Thread: audio
   double m_dBlockStart = 0.0;
 };

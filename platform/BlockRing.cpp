@@ -1,0 +1,53 @@
+#include "platform/BlockRing.h"
+
+#include <algorithm>
+#include <cstring>
+
+CBlockRing::CBlockRing(int slots, int maxChannels, int maxFrames)
+    : m_slotCount(std::max(slots, 2)), m_maxChannels(std::max(maxChannels, 1)),
+      m_maxFrames(std::max(maxFrames, 1)),
+      m_samples(static_cast<size_t>(m_slotCount) * m_maxChannels * m_maxFrames, 0.0f),
+      m_slots(static_cast<size_t>(m_slotCount)) {}
+
+bool CBlockRing::Push(const float* const* channels, int frames, int channelCount) {
+  const uint64_t written = m_written.load(std::memory_order_relaxed);
+  const uint64_t read = m_read.load(std::memory_order_acquire);
+  if (written - read >= static_cast<uint64_t>(m_slotCount)) {
+    m_dropped.fetch_add(1, std::memory_order_relaxed);
+    return false;
+  }
+  const size_t index = static_cast<size_t>(written % static_cast<uint64_t>(m_slotCount));
+  const int n = std::clamp(frames, 0, m_maxFrames);
+  const int ch = channels ? std::clamp(channelCount, 0, m_maxChannels) : 0;
+  float* base = m_samples.data() + index * static_cast<size_t>(m_maxChannels) * m_maxFrames;
+  for (int c = 0; c < ch; ++c) {
+    float* dst = base + static_cast<size_t>(c) * m_maxFrames;
+    if (channels[c])
+      std::memcpy(dst, channels[c], static_cast<size_t>(n) * sizeof(float));
+    else
+      std::memset(dst, 0, static_cast<size_t>(n) * sizeof(float));
+  }
+  m_slots[index].frames = n;
+  m_slots[index].channels = ch;
+  m_written.store(written + 1, std::memory_order_release);
+  return true;
+}
+
+bool CBlockRing::Front(Block& block) const {
+  const uint64_t read = m_read.load(std::memory_order_relaxed);
+  const uint64_t written = m_written.load(std::memory_order_acquire);
+  if (read == written)
+    return false;
+  const size_t index = static_cast<size_t>(read % static_cast<uint64_t>(m_slotCount));
+  block.samples = m_samples.data() + index * static_cast<size_t>(m_maxChannels) * m_maxFrames;
+  block.frames = m_slots[index].frames;
+  block.channels = m_slots[index].channels;
+  block.stride = m_maxFrames;
+  return true;
+}
+
+void CBlockRing::Pop() {
+  const uint64_t read = m_read.load(std::memory_order_relaxed);
+  if (read != m_written.load(std::memory_order_acquire))
+    m_read.store(read + 1, std::memory_order_release);
+}
