@@ -43,6 +43,15 @@ DspResult Done(bool ran)
   return ran ? DspResult::kDone : DspResult::kRefused;
 }
 
+// A conversion's result, where stopping at the cancel query counts as
+// Cancel (the caller restores from the record) and not as a failure.
+DspResult Converted(bool ran, const CWave& wave)
+{
+  if (!ran && wave.WasCancelled())
+    return DspResult::kCancelled;
+  return Done(ran);
+}
+
 } // namespace
 
 void CQuorvaneDoc::MapConvertCommands()
@@ -120,7 +129,7 @@ void CQuorvaneDoc::OnResample()
           }
           if (m_Wave.m_Progress.IsCancelled())
             return DspResult::kCancelled;
-          return Done(m_Wave.Resample(newRate, dialog.m_bInterpolation, dialog.m_nType));
+          return Converted(m_Wave.Resample(newRate, dialog.m_bInterpolation, dialog.m_nType), m_Wave);
         },
         recorded);
     if (!result.IsDone()) {
@@ -173,7 +182,10 @@ void CQuorvaneDoc::OnPitchShift()
   CWaitCursor wait;
   const bool recorded = SaveUndo(CUndoManager::kWholeDataAndFormat);
   const DspResult result = RunWorker(
-      [&] { return Done(m_Wave.PitchShift(dialog.m_nSemitones, dialog.m_nCents, dialog.m_bInterpolation)); },
+      [&] {
+        return Converted(m_Wave.PitchShift(dialog.m_nSemitones, dialog.m_nCents, dialog.m_bInterpolation),
+                         m_Wave);
+      },
       recorded);
   if (!result.IsDone()) {
     EndFailedCommand(recorded, result);

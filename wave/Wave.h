@@ -302,7 +302,10 @@ public:
   // every type maps indices. False, with nothing changed, when the converter
   // refuses: a rate below 1 Hz or beyond 32 bits, a length beyond the frame
   // limit or of no frame at all, an unknown type, memory.
-  // Call under the sample-data lock. Progress once per output frame.
+  // Call under the sample-data lock. Progress once per output frame; the
+  // cancel query of m_Progress once per run of frames: when it answers true
+  // the call returns false with the sound exactly as it was and
+  // WasCancelled() true.
   bool Resample(double newRate, bool interpolate, int type);
   // Index mapping (interpolate false) or one of the kernels 0..5; the sound
   // is read as it was before the conversion began. Loops, markers and
@@ -317,6 +320,9 @@ public:
   // / 12) with the fifth-degree kernel and keeps the rate. Positive shifts
   // give a shorter, higher sound. The resampler's result.
   bool PitchShift(int semitones, int cents, bool interpolate);
+  // True when the last resample or pitch shift stopped at the cancel query
+  // (false after one that succeeded or was refused).
+  bool WasCancelled() const { return m_bCancelled; }
 
   // --- Requantization and dither ---------------------------------------------
   // For 8 and 16 bits only (others: nothing); every sample, in place; no
@@ -413,6 +419,8 @@ public:
   ProgressCallback m_Progress;
 
 private:
+  bool m_bCancelled = false;
+
   // Insert and Append: before frame at, 0..frame count.
   bool InsertFrames(const CWave& source, int at);
 

@@ -42,6 +42,8 @@ public:
       : m_Progress(progress), m_dScale(frames > 0 ? 1.0 / static_cast<double>(frames) : 0.0)
   {
   }
+  // The owner's cancel query, asked once per run of frames.
+  bool Cancelled() const { return m_Progress.IsCancelled(); }
   void Done(int64_t from, int64_t to) const
   {
     if (!m_Progress.pfn)
@@ -213,6 +215,11 @@ void MapIndices(const float* src, int64_t n, int channels, float* dst, int64_t f
 
 // --- Output frames in runs -----------------------------------------------------
 
+// How a run of conversions ended: every frame written, the bookkeeping
+// could not be allocated (nothing written), or the owner cancelled (some
+// frames written, the rest not).
+enum class RunEnd { kDone, kNoMemory, kCancelled };
+
 // The threads a conversion of `frames` output frames runs on when asked for
 // `requested` (0 or less: one per core), at most one per run and kMaxThreads.
 int ThreadsFor(int64_t frames, int requested)
@@ -227,29 +234,35 @@ int ThreadsFor(int64_t frames, int requested)
 // each run [a, b), on `threads` threads, the calling thread being thread 0.
 // Runs are independent and each frame depends on nothing but the source,
 // so the result does not depend on the threads. Progress goes out on the
-// calling thread, frame by frame and in order, as runs finish. False when
-// the bookkeeping cannot be allocated (nothing converted).
+// calling thread, frame by frame and in order, as runs finish. The cancel
+// query is asked on the calling thread before each run it takes and after
+// each report; once it answers true no further run starts.
 template <typename Work>
-bool RunInRuns(int64_t from, int64_t to, int threads, const CFrameProgress& progress, Work work)
+RunEnd RunInRuns(int64_t from, int64_t to, int threads, const CFrameProgress& progress, Work work)
 {
   const int64_t runs = to > from ? (to - from + kRunFrames - 1) / kRunFrames : 0;
   auto first = [from](int64_t r) { return from + r * kRunFrames; };
   auto last = [from, to](int64_t r) { return std::min(to, from + (r + 1) * kRunFrames); };
   if (threads <= 1 || runs <= 1) {
     for (int64_t r = 0; r < runs; ++r) {
+      if (progress.Cancelled())
+        return RunEnd::kCancelled;
       work(0, first(r), last(r));
       progress.Done(first(r), last(r));
     }
-    return true;
+    return RunEnd::kDone;
   }
   std::unique_ptr<std::atomic<bool>[]> done(new (std::nothrow) std::atomic<bool>[static_cast<size_t>(runs)]);
   if (!done)
-    return false;
+    return RunEnd::kNoMemory;
   for (int64_t r = 0; r < runs; ++r)
     done[r].store(false, std::memory_order_relaxed);
   std::atomic<int64_t> next{0};
-  // Takes the next run; false when none is left.
+  std::atomic<bool> stop{false};
+  // Takes the next run; false when none is left or the work was cancelled.
   auto takeRun = [&](int thread) {
+    if (stop.load(std::memory_order_relaxed))
+      return false;
     const int64_t r = next.fetch_add(1, std::memory_order_relaxed);
     if (r >= runs)
       return false;
@@ -270,23 +283,33 @@ bool RunInRuns(int64_t from, int64_t to, int threads, const CFrameProgress& prog
     // Fewer helpers than asked for: the calling thread takes what is left.
   }
 
+  auto cancelled = [&] {
+    if (progress.Cancelled())
+      stop.store(true, std::memory_order_relaxed);
+    return stop.load(std::memory_order_relaxed);
+  };
   int64_t reported = 0;
   auto reportFinished = [&](bool all) {
     while (reported < runs && (all || done[reported].load(std::memory_order_acquire))) {
+      if (cancelled())
+        return;
       progress.Done(first(reported), last(reported));
       ++reported;
     }
   };
-  while (takeRun(0))
+  while (!cancelled() && takeRun(0))
     reportFinished(false);
   for (std::thread& helper : helpers)
     helper.join();
+  // The helpers may have finished every run meanwhile: the reports of the
+  // rest still ask the query, and nothing has been handed over yet.
   reportFinished(true);
-  return true;
+  return stop.load(std::memory_order_relaxed) ? RunEnd::kCancelled : RunEnd::kDone;
 }
 
-bool Convert(const float* src, int64_t n, int channels, float* dst, int64_t from, int64_t to, double step,
-             bool interpolate, int type, int threads, const CFrameProgress& progress)
+// kNoMemory also for an unknown type.
+RunEnd Convert(const float* src, int64_t n, int channels, float* dst, int64_t from, int64_t to, double step,
+               bool interpolate, int type, int threads, const CFrameProgress& progress)
 {
   auto run = [&](auto kernel) {
     using Kernel = decltype(kernel);
@@ -304,7 +327,7 @@ bool Convert(const float* src, int64_t n, int channels, float* dst, int64_t from
   case CWave::kThirdDegree: return run(CThirdDegree{});
   case CWave::kFourthDegree: return run(CFourthDegree{});
   case CWave::kFifthDegree: return run(CFifthDegree{});
-  default: return false;
+  default: return RunEnd::kNoMemory;
   }
 }
 
@@ -484,13 +507,13 @@ void RunFrames(const BandLimitedJob& job, double* weights, double& lastPhase, in
 
 // The m output frames of the job on `threads` threads, each with taps of
 // its own.
-bool RunBandLimited(const BandLimitedJob& job, int64_t m, int threads, const CFrameProgress& progress)
+RunEnd RunBandLimited(const BandLimitedJob& job, int64_t m, int threads, const CFrameProgress& progress)
 {
   const size_t count = static_cast<size_t>(job.taps->Count());
   std::unique_ptr<double[]> weights(new (std::nothrow) double[count * static_cast<size_t>(threads)]);
   std::unique_ptr<double[]> phases(new (std::nothrow) double[static_cast<size_t>(threads)]);
   if (!weights || !phases)
-    return false;
+    return RunEnd::kNoMemory;
   std::fill(phases.get(), phases.get() + threads, std::numeric_limits<double>::quiet_NaN());
   return RunInRuns(0, m, threads, progress, [&](int thread, int64_t a, int64_t b) {
     RunFrames(job, weights.get() + count * static_cast<size_t>(thread), phases[thread], a, b);
@@ -501,6 +524,7 @@ bool RunBandLimited(const BandLimitedJob& job, int64_t m, int threads, const CFr
 
 bool CWave::Resample(double newRate, bool interpolate, int type)
 {
+  m_bCancelled = false;
   const double oldRate = m_nSampleRate;
   const bool converted = type == kBandLimited && interpolate
                              ? ResampleBandLimited(newRate, kBandLimitedTaps)
@@ -522,6 +546,7 @@ bool CWave::Resample(double newRate, bool interpolate, int type)
 
 bool CWave::ResampleInterpolated(double newRate, bool interpolate, int type, int threads)
 {
+  m_bCancelled = false;
   if (newRate == m_nSampleRate)
     return true;
   if (!IsHoldableRate(newRate) || m_nSampleRate <= 0)
@@ -537,32 +562,38 @@ bool CWave::ResampleInterpolated(double newRate, bool interpolate, int type, int
   const int channels = m_nChannels;
   const CFrameProgress progress(m_Progress, m);
 
-  if (newRate > m_nSampleRate) {
-    // Upsampling: each output frame needs source frames beyond its own
-    // place, so the output goes to a block of its own and the source stays
-    // whole until the end.
-    const size_t count = static_cast<size_t>(m) * static_cast<size_t>(channels);
-    auto* block = static_cast<float*>(std::malloc(count * sizeof(float)));
+  // The output goes to a block of its own and the source stays whole until
+  // the end, so that a cancelled conversion leaves the sound as it was.
+  const size_t count = static_cast<size_t>(m) * static_cast<size_t>(channels);
+  float* block = nullptr;
+  if (count > 0) {
+    block = static_cast<float*>(std::malloc(count * sizeof(float)));
     if (!block) {
       ReportError("Memory allocation error");
       return false;
     }
-    if (!Convert(m_pSamples, n, channels, block, 0, m, step, interpolate, type, ThreadsFor(m, threads),
-                 progress)) {
-      std::free(block);
-      ReportError("Memory allocation error");
-      return false;
-    }
-    AdoptSamples(block, count);
-  } else if (n > 0) {
-    // Downsampling in place, on one thread: output frame k reads source
-    // frames from k on, never one already written. Frame 0 keeps source
-    // frame 0.
-    Convert(m_pSamples, n, channels, m_pSamples, 1, m, step, interpolate, type, 1, progress);
-    std::fill(m_pSamples + m * channels, m_pSamples + n * channels, 0.0f);
-    // The conversion is done: a shrink that fails keeps the larger block.
-    Alloc(m, channels);
   }
+  RunEnd end = RunEnd::kDone;
+  if (newRate > m_nSampleRate) {
+    end = Convert(m_pSamples, n, channels, block, 0, m, step, interpolate, type, ThreadsFor(m, threads),
+                  progress);
+  } else if (n > 0) {
+    // Downsampling, on one thread. Frame 0 keeps source frame 0.
+    std::copy(m_pSamples, m_pSamples + channels, block);
+    end = Convert(m_pSamples, n, channels, block, 1, m, step, interpolate, type, 1, progress);
+  }
+  if (end != RunEnd::kDone) {
+    std::free(block);
+    if (end == RunEnd::kCancelled)
+      m_bCancelled = true;
+    else
+      ReportError("Memory allocation error");
+    return false;
+  }
+  if (n > 0)
+    AdoptSamples(block, count);
+  else
+    std::free(block);
   m_nSampleRate = static_cast<int32_t>(newRate);
   m_nFrames = static_cast<int32_t>(m);
   return true;
@@ -570,6 +601,7 @@ bool CWave::ResampleInterpolated(double newRate, bool interpolate, int type, int
 
 bool CWave::ResampleBandLimited(double newRate, int taps, int threads)
 {
+  m_bCancelled = false;
   if (newRate == m_nSampleRate)
     return true;
   if (!IsHoldableRate(newRate) || m_nSampleRate <= 0 || newRate > m_nSampleRate || taps < 2)
@@ -588,9 +620,13 @@ bool CWave::ResampleBandLimited(double newRate, int taps, int threads)
     return false;
   }
   const BandLimitedJob job{m_pSamples, n, m_nChannels, block, fc, &sinc};
-  if (!RunBandLimited(job, m, ThreadsFor(m, threads), CFrameProgress(m_Progress, m))) {
+  const RunEnd end = RunBandLimited(job, m, ThreadsFor(m, threads), CFrameProgress(m_Progress, m));
+  if (end != RunEnd::kDone) {
     std::free(block);
-    ReportError("Memory allocation error");
+    if (end == RunEnd::kCancelled)
+      m_bCancelled = true;
+    else
+      ReportError("Memory allocation error");
     return false;
   }
   AdoptSamples(block, count);
@@ -601,6 +637,7 @@ bool CWave::ResampleBandLimited(double newRate, int taps, int threads)
 
 bool CWave::PitchShift(int semitones, int cents, bool interpolate)
 {
+  m_bCancelled = false;
   if (semitones == 0 && cents == 0)
     return true;
   const int32_t oldRate = m_nSampleRate;

@@ -6,11 +6,18 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
+#include <thread>
 
 #include "document/HistoryDlg.h"
+#include "document/ProgressDlg.h"
 #include "document/QuorvaneDoc.h"
 #include "dsp/BitDepthConverterDlg.h"
 #include "dsp/ChangeSampleRateDlg.h"
@@ -266,4 +273,68 @@ TEST_F(DocumentConvert, AutoTrimCutsTheQuietEnds)
   ASSERT_TRUE(m_App.Trigger(ID_AUTO_TRIM_INF));
   EXPECT_GT(wave.GetFrameCount(), 6900);
   EXPECT_LE(wave.GetFrameCount(), 7000);
+}
+
+// Ten minutes resampled up, stopped with the progress window's Cancel while
+// the conversion is half-way through its first run: sound, rate, undo
+// stack, History and modified flag as before.
+TEST_F(DocumentConvert, CancelInTheProgressWindowStopsALongResample)
+{
+  const std::string path = m_App.File("ten.wav");
+  constexpr int kLongFrames = 10 * 60 * kRate;
+  std::vector<float> samples(kLongFrames);
+  for (int f = 0; f < kLongFrames; ++f)
+    samples[f] = static_cast<float>(0.3 * std::sin(2 * M_PI * 300.0 * f / kRate));
+  ASSERT_TRUE(test::WriteTestWav(path, 1, kRate, samples));
+  m_pDocument = m_App.Open(path);
+  ASSERT_TRUE(m_pDocument);
+  ASSERT_FALSE(m_pDocument->IsModified());
+  const std::vector<float> before = Samples();
+  const int lines = static_cast<int>(m_pDocument->m_pHistoryDlg->GetLines().size());
+
+  // The worker holds at its first report until Cancel has been clicked, so
+  // that the click lands inside the conversion and not after it.
+  std::atomic<bool> clicked{false};
+  std::atomic<int> reports{0};
+  m_pDocument->m_WorkerProbe = [&](float) {
+    if (reports++ != 0)
+      return;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!clicked.load() && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  };
+  bool sawWindow = false;
+  QTimer clicker;
+  QObject::connect(&clicker, &QTimer::timeout, [&] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* progress = qobject_cast<CProgressDlg*>(widget);
+      if (!progress || !progress->isVisible() || !progress->GetCancelButton() || clicked.load())
+        continue;
+      sawWindow = true;
+      progress->GetCancelButton()->click();
+      clicked = true;
+    }
+  });
+  clicker.start(20);
+  On<CChangeSampleRateDlg>([&](CChangeSampleRateDlg& d) {
+    d.GetDlgItem<QLineEdit>(CChangeSampleRateDlg::kNewRateId)->setText("16000");
+    d.ClickOk();
+  });
+  ASSERT_TRUE(m_App.Trigger(ID_PROCESS_RESAMPLE));
+  clicker.stop();
+  m_pDocument->m_WorkerProbe = {};
+
+  EXPECT_TRUE(sawWindow);
+  EXPECT_TRUE(clicked.load());
+  EXPECT_GE(reports.load(), 1);
+  // Stopped after the first run of frames, long before the 9.6 million.
+  EXPECT_LT(reports.load(), 100000);
+  const CWave& wave = m_pDocument->m_Wave;
+  EXPECT_EQ(wave.GetSampleRate(), kRate);
+  EXPECT_EQ(wave.GetFrameCount(), kLongFrames);
+  EXPECT_EQ(Samples(), before);
+  EXPECT_FALSE(m_pDocument->m_UndoManager.CanUndo());
+  EXPECT_EQ(static_cast<int>(m_pDocument->m_pHistoryDlg->GetLines().size()), lines);
+  EXPECT_FALSE(m_pDocument->IsModified());
+  EXPECT_TRUE(m_App.MessageTexts().empty() || m_App.MessageTexts().back() != "Sample rate error!");
 }

@@ -479,3 +479,109 @@ TEST(WavePitchShift, AShiftNoRateCanMeetIsRefusedWithoutChange)
     EXPECT_EQ(Samples(wave), before);
   }
 }
+
+// --- Cancel -------------------------------------------------------------------
+
+namespace {
+
+struct CancelCase {
+  const char* name;
+  std::function<bool(CWave&)> run;
+};
+
+// Cancels once the first progress report came: the conversion has written
+// part of its output by then.
+struct CCancelAtFirstReport {
+  bool reported = false;
+  int queries = 0;
+  static void OnProgress(float, void* context) { static_cast<CCancelAtFirstReport*>(context)->reported = true; }
+  static bool OnCancel(void* context)
+  {
+    auto* self = static_cast<CCancelAtFirstReport*>(context);
+    ++self->queries;
+    return self->reported;
+  }
+};
+
+bool NeverCancel(void*) { return false; }
+void IgnoreProgress(float, void*) {}
+
+const CancelCase kCancelCases[] = {
+    {"UpLinear", [](CWave& w) { return w.Resample(88200, true, CWave::kLinear); }},
+    {"UpFifthOnFourThreads", [](CWave& w) { return w.ResampleInterpolated(96000, true, CWave::kFifthDegree, 4); }},
+    {"DownSpline", [](CWave& w) { return w.Resample(22050, true, CWave::kSpline); }},
+    {"DownThirdDegree", [](CWave& w) { return w.Resample(16000, true, CWave::kThirdDegree); }},
+    {"DownIndexMapping", [](CWave& w) { return w.Resample(22050, false, CWave::kLinear); }},
+    {"UpIndexMapping", [](CWave& w) { return w.Resample(88200, false, CWave::kLinear); }},
+    {"BandLimited", [](CWave& w) { return w.Resample(22050, true, CWave::kBandLimited); }},
+    {"BandLimitedOnFourThreads", [](CWave& w) { return w.ResampleBandLimited(16000, 64, 4); }},
+    {"PitchShiftUp", [](CWave& w) { return w.PitchShift(12, 0, true); }},
+    {"PitchShiftDown", [](CWave& w) { return w.PitchShift(-7, 30, true); }},
+};
+
+class WaveResampleCancel : public testing::TestWithParam<CancelCase> {
+protected:
+  // Stereo, several runs of output frames whichever way it is converted,
+  // with a marker and automation that a conversion would move.
+  void FillSound(CWave& wave)
+  {
+    Fill(wave, 44100, 2, 40000, [](int f, int c) { return 0.5 * std::sin(2 * kPi * (440.0 + 110 * c) * f / 44100); });
+  }
+};
+
+}  // namespace
+
+TEST_P(WaveResampleCancel, CancelAtTheFirstReportLeavesTheSoundBitForBit)
+{
+  CWave wave;
+  FillSound(wave);
+  const std::vector<float> before = Samples(wave);
+  const float* block = wave.m_pSamples;
+  CCancelAtFirstReport cancel;
+  wave.m_Progress = {&CCancelAtFirstReport::OnProgress, &cancel, &CCancelAtFirstReport::OnCancel};
+
+  EXPECT_FALSE(GetParam().run(wave));
+  EXPECT_TRUE(wave.WasCancelled());
+  EXPECT_TRUE(cancel.reported);
+  EXPECT_GE(cancel.queries, 2);
+  EXPECT_EQ(wave.GetSampleRate(), 44100);
+  EXPECT_EQ(wave.GetFrameCount(), 40000);
+  EXPECT_EQ(wave.GetChannelCount(), 2);
+  EXPECT_EQ(wave.m_pSamples, block);
+  EXPECT_EQ(Samples(wave), before);
+}
+
+// A cancel query that never answers true changes nothing in the result,
+// and a finished conversion is not reported as cancelled.
+TEST_P(WaveResampleCancel, AQueryThatNeverCancelsGivesTheSameResult)
+{
+  CWave plain;
+  FillSound(plain);
+  ASSERT_TRUE(GetParam().run(plain));
+
+  CWave asked;
+  FillSound(asked);
+  asked.m_Progress = {&IgnoreProgress, nullptr, &NeverCancel};
+  ASSERT_TRUE(GetParam().run(asked));
+  EXPECT_FALSE(asked.WasCancelled());
+  EXPECT_EQ(asked.GetSampleRate(), plain.GetSampleRate());
+  EXPECT_EQ(asked.GetFrameCount(), plain.GetFrameCount());
+  EXPECT_NE(asked.GetFrameCount(), 40000);
+  EXPECT_EQ(Samples(asked), Samples(plain));
+}
+
+INSTANTIATE_TEST_SUITE_P(Conversions, WaveResampleCancel, testing::ValuesIn(kCancelCases),
+                         [](const testing::TestParamInfo<CancelCase>& info) { return std::string(info.param.name); });
+
+// A refusal is no cancel, even after a cancelled call.
+TEST(WaveResampleCancelFlag, ARefusalAfterACancelIsNotReportedAsCancelled)
+{
+  CWave wave;
+  Fill(wave, 44100, 1, 20000, [](int f, int) { return std::sin(f * 0.01); });
+  CCancelAtFirstReport cancel;
+  wave.m_Progress = {&CCancelAtFirstReport::OnProgress, &cancel, &CCancelAtFirstReport::OnCancel};
+  ASSERT_FALSE(wave.Resample(88200, true, CWave::kLinear));
+  ASSERT_TRUE(wave.WasCancelled());
+  EXPECT_FALSE(wave.Resample(0.5, true, CWave::kLinear));
+  EXPECT_FALSE(wave.WasCancelled());
+}
