@@ -9,17 +9,31 @@ CBlockRing::CBlockRing(int slots, int maxChannels, int maxFrames)
       m_samples(static_cast<size_t>(m_slotCount) * m_maxChannels * m_maxFrames, 0.0f),
       m_slots(static_cast<size_t>(m_slotCount)) {}
 
-bool CBlockRing::Push(const float* const* channels, int frames, int channelCount) {
+float* CBlockRing::BeginPush() {
   const uint64_t written = m_written.load(std::memory_order_relaxed);
   const uint64_t read = m_read.load(std::memory_order_acquire);
   if (written - read >= static_cast<uint64_t>(m_slotCount)) {
     m_dropped.fetch_add(1, std::memory_order_relaxed);
-    return false;
+    return nullptr;
   }
   const size_t index = static_cast<size_t>(written % static_cast<uint64_t>(m_slotCount));
+  return m_samples.data() + index * static_cast<size_t>(m_maxChannels) * m_maxFrames;
+}
+
+void CBlockRing::EndPush(int frames, int channels) {
+  const uint64_t written = m_written.load(std::memory_order_relaxed);
+  const size_t index = static_cast<size_t>(written % static_cast<uint64_t>(m_slotCount));
+  m_slots[index].frames = frames;
+  m_slots[index].channels = channels;
+  m_written.store(written + 1, std::memory_order_release);
+}
+
+bool CBlockRing::Push(const float* const* channels, int frames, int channelCount) {
+  float* base = BeginPush();
+  if (!base)
+    return false;
   const int n = std::clamp(frames, 0, m_maxFrames);
   const int ch = channels ? std::clamp(channelCount, 0, m_maxChannels) : 0;
-  float* base = m_samples.data() + index * static_cast<size_t>(m_maxChannels) * m_maxFrames;
   for (int c = 0; c < ch; ++c) {
     float* dst = base + static_cast<size_t>(c) * m_maxFrames;
     if (channels[c])
@@ -27,9 +41,22 @@ bool CBlockRing::Push(const float* const* channels, int frames, int channelCount
     else
       std::memset(dst, 0, static_cast<size_t>(n) * sizeof(float));
   }
-  m_slots[index].frames = n;
-  m_slots[index].channels = ch;
-  m_written.store(written + 1, std::memory_order_release);
+  EndPush(n, ch);
+  return true;
+}
+
+bool CBlockRing::PushInterleaved(const float* samples, int frames, int channelCount) {
+  float* base = BeginPush();
+  if (!base)
+    return false;
+  const int n = samples ? std::clamp(frames, 0, m_maxFrames) : 0;
+  const int ch = std::clamp(channelCount, 0, m_maxChannels);
+  for (int c = 0; c < ch; ++c) {
+    float* dst = base + static_cast<size_t>(c) * m_maxFrames;
+    for (int i = 0; i < n; ++i)
+      dst[i] = samples[static_cast<size_t>(i) * channelCount + c];
+  }
+  EndPush(n, ch);
   return true;
 }
 

@@ -41,6 +41,9 @@ public:
   // counted) when the ring is full. A null channel pointer is silence.
   // Thread: audio (no locks, no allocation, no Qt)
   bool Push(const float* const* channels, int frames, int channelCount);
+  // The same from frames × channelCount interleaved samples (a capture
+  // device's block). Thread: audio (no locks, no allocation, no Qt)
+  bool PushInterleaved(const float* samples, int frames, int channelCount);
 
   // The oldest block not yet popped, or false when there is none.
   // Thread: UI only
@@ -52,6 +55,10 @@ public:
   uint64_t GetDropped() const { return m_dropped.load(std::memory_order_relaxed); }
 
 private:
+  // The next free slot, or null (counted as dropped) when every slot is full.
+  float* BeginPush();
+  void EndPush(int frames, int channels);
+
   struct Slot {
     int frames = 0;
     int channels = 0;

@@ -24,6 +24,7 @@
 
 #include "document/SkinSettings.h"
 #include "engine/TransportState.h"
+#include "platform/BlockRing.h"
 
 class CQuorvaneDoc;
 class CWave;
@@ -75,6 +76,10 @@ public:
   std::atomic<float> m_fPanLeft{1.0f};
   std::atomic<float> m_fPanRight{1.0f};
   std::array<std::atomic<float>, kChannels> m_fInputPeaks{};
+  // The input tap: every block the capture thread delivers (recording or
+  // monitoring), for the input oscilloscope. Writer the capture thread
+  // (PushInterleaved), reader the UI thread.
+  CBlockRing m_InputTap{8, 2, 8192};
 
   // --- VST and MIDI ---------------------------------------------------------
   float m_fVstBpm = 125.0f; // VSTBPM

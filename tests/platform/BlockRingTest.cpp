@@ -40,6 +40,25 @@ TEST(BlockRingTest, HandsBlocksOverInOrderWithTheirCounts) {
   EXPECT_FALSE(ring.Front(b));
 }
 
+TEST(BlockRingTest, InterleavedBlockIsSplitIntoChannelsAndClipped) {
+  CBlockRing ring(2, 2, 3);
+  // Three channels of four frames: the ring keeps two channels, three frames.
+  const std::vector<float> v = {0, 10, 20, 1, 11, 21, 2, 12, 22, 3, 13, 23};
+  ASSERT_TRUE(ring.PushInterleaved(v.data(), 4, 3));
+  ASSERT_TRUE(ring.PushInterleaved(nullptr, 4, 2));
+  EXPECT_FALSE(ring.PushInterleaved(v.data(), 1, 1));
+  CBlockRing::Block b;
+  ASSERT_TRUE(ring.Front(b));
+  EXPECT_EQ(b.frames, 3);
+  EXPECT_EQ(b.channels, 2);
+  EXPECT_EQ(b.Channel(0)[2], 2.0f);
+  EXPECT_EQ(b.Channel(1)[0], 10.0f);
+  EXPECT_EQ(b.Channel(1)[2], 12.0f);
+  ring.Pop();
+  ASSERT_TRUE(ring.Front(b));
+  EXPECT_EQ(b.frames, 0);  // no samples: an empty block, never a read of null
+}
+
 TEST(BlockRingTest, FullRingDropsTheNewBlockAndKeepsTheOld) {
   CBlockRing ring(2, 1, 4);
   const std::vector<float> a = Ramp(4, 1), c = Ramp(4, 50);
