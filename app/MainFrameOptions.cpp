@@ -128,6 +128,8 @@ void CMainFrame::OnEditorConfiguration()
     app->WriteProfileBool("Start", "Maximized", dialog.m_bMaximized == 1);
   RedrawAllDocuments();
   SaveSettingsOrSay();
+  if (m_pVstHost)
+    m_pVstHost->SetTempo(m_fVstBpm);
 }
 
 void CMainFrame::OnAudioConfiguration()

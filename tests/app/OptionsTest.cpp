@@ -20,6 +20,7 @@
 #include "app/MainFrame.h"
 #include "res/CommandIds.h"
 #include "tests/app/support/AppHarness.h"
+#include "vst/VstHost.h"
 
 namespace {
 
@@ -130,6 +131,8 @@ TEST(EditorConfiguration, OkTakesTheValuesBackWritesThemAndTheySurviveARestart)
   EXPECT_EQ(frame->m_Skin.m_nSelectionGridLineNumber, 1000);
   EXPECT_EQ(frame->m_Skin.m_nOutOfWaveSpeed, 2000);
   EXPECT_FLOAT_EQ(frame->m_fVstBpm, 499.99f);
+  ASSERT_NE(frame->m_pVstHost, nullptr);
+  EXPECT_NEAR(frame->m_pVstHost->GetTempo(), 499.99, 1e-3);  // plug-ins see the new tempo at once
   EXPECT_EQ(frame->m_Skin.m_bPasteReplace, 0);
   EXPECT_FALSE(frame->m_bAutoCheckForUpdate);
   EXPECT_EQ(CfgValue(app, "ForwardRewindSpeed"), "7");
