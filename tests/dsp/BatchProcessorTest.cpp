@@ -16,6 +16,7 @@
 
 #include "dsp/BatchProcessor.h"
 #include "tests/support/ByteFile.h"
+#include "wave/Mp3Encoder.h"
 #include "wave/Wave.h"
 
 namespace fs = std::filesystem;
@@ -302,6 +303,16 @@ TEST_F(BatchProcessor, ParallelMp3EncodesKeepTheLogInOrder)
   CWave first;
   ASSERT_TRUE(CBatchProcessor::Load(m_Dst + "/a.mp3", "a.mp3", first));
   EXPECT_EQ(first.GetSampleRate(), 44100) << "the first source's result stays";
+  // Byte for byte what one encode on its own writes: the same settings.
+  for (int i : {0, 7, 11}) {
+    const std::string name = "t" + std::to_string(10 + i);
+    CWave source;
+    ASSERT_TRUE(CBatchProcessor::Load(m_Src + "/x/" + name + ".wav", name + ".wav", source));
+    CMP3Encoder alone;
+    alone.SetBitrate(128);
+    ASSERT_EQ(alone.Encode(m_Dir.File(name + ".mp3").c_str(), &source), 0);
+    EXPECT_EQ(test::ReadFile(m_Dst + "/x/" + name + ".mp3"), test::ReadFile(m_Dir.File(name + ".mp3"))) << name;
+  }
 }
 
 TEST_F(BatchProcessor, AFailedMp3SaveIsLoggedAfterTheFilesBeforeIt)
