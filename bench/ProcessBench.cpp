@@ -100,6 +100,11 @@ int Measure(const std::string& folder, int argc, char** argv)
   if (!d->Process(16))
     return 1;
   const double normalize = Seconds(at);
+  // Each figure as soon as it is known: the pitch shift of an hour is long.
+  std::printf("an hour of stereo, Normalize -1 dB through the document: %.2f s; sox gain -n -1 on the file: "
+              "%.2f s; ratio %.2f (goal <= 1)\n",
+              normalize, sox, normalize / sox);
+  std::fflush(stdout);
   if (!UndoAll(d))
     return 1;
 
@@ -117,6 +122,9 @@ int Measure(const std::string& folder, int argc, char** argv)
   d->OnResample();
   const double resample = Seconds(at);
   const bool resampled = d->m_Wave.GetSampleRate() == 48000;
+  std::printf("Resample 44100 -> 48000 Hz (anti-aliasing filter off for upsampling)%s: %.2f s\n",
+              resampled ? "" : " [did not run]", resample);
+  std::fflush(stdout);
   if (!UndoAll(d))
     return 1;
   at = Clock::now();
@@ -124,11 +132,6 @@ int Measure(const std::string& folder, int argc, char** argv)
   const double pitch = Seconds(at);
   SetDialogHook({});
 
-  std::printf("an hour of stereo, Normalize -1 dB through the document: %.2f s; sox gain -n -1 on the file: "
-              "%.2f s; ratio %.2f (goal <= 1)\n",
-              normalize, sox, normalize / sox);
-  std::printf("Resample 44100 -> 48000 Hz (anti-aliasing filter off for upsampling)%s: %.2f s\n",
-              resampled ? "" : " [did not run]", resample);
   std::printf("FFT pitch shift 1.2 (512 points, overlap 32): %.2f s\n", pitch);
   return 0;
 }
