@@ -38,6 +38,34 @@ QString Text(const std::string& text)
   return QString::fromStdString(text);
 }
 
+// While alive, the sound's progress reports of one pass of a longer work
+// arrive as the part [first, first + share) of the whole, so that two
+// passes show as one rise; the cancel query is passed on.
+class CPassProgress {
+public:
+  CPassProgress(ProgressCallback& progress, float first, float share)
+      : m_Progress(progress), m_Outer(progress), m_fFirst(first), m_fShare(share)
+  {
+    progress = {&Report, this, m_Outer.pfnCancel ? &Cancelled : nullptr};
+  }
+  ~CPassProgress() { m_Progress = m_Outer; }
+  CPassProgress(const CPassProgress&) = delete;
+  CPassProgress& operator=(const CPassProgress&) = delete;
+
+private:
+  static void Report(float fraction, void* context)
+  {
+    const auto* pass = static_cast<const CPassProgress*>(context);
+    pass->m_Outer.Report(pass->m_fFirst + fraction * pass->m_fShare);
+  }
+  static bool Cancelled(void* context) { return static_cast<const CPassProgress*>(context)->m_Outer.IsCancelled(); }
+
+  ProgressCallback& m_Progress;
+  const ProgressCallback m_Outer;
+  float m_fFirst;
+  float m_fShare;
+};
+
 } // namespace
 
 void CQuorvaneDoc::MapConvertCommands()
@@ -253,8 +281,13 @@ void CQuorvaneDoc::OnBitDepthConverter()
                .bRefusalKeepsLabel = true,
                .afterWork = setFormat},
               [&] {
-                if (dither && !m_Wave.Dither(bits, dialog.m_nDitheringType))
-                  return WaveResult(false, m_Wave);
+                const float share = dither ? 0.5f : 1.0f;
+                if (dither) {
+                  const CPassProgress pass(m_Wave.m_Progress, 0.0f, share);
+                  if (!m_Wave.Dither(bits, dialog.m_nDitheringType))
+                    return WaveResult(false, m_Wave);
+                }
+                const CPassProgress pass(m_Wave.m_Progress, 1.0f - share, share);
                 return WaveResult(m_Wave.Requantize(bits), m_Wave);
               });
 }

@@ -145,6 +145,24 @@ TEST_P(DocumentCancel, StoppedAtTheFirstReportLeavesTheDocumentAsItWas)
   EXPECT_TRUE(State() == before);
 }
 
+// Run to its end, each command reports one rise of the progress (the bit
+// depth's two passes included), below 1 throughout.
+TEST_P(DocumentCancel, ReportsOneRisingProgress)
+{
+  std::vector<float> fractions;
+  m_pDocument->m_WorkerProbe = [&](float fraction) { fractions.push_back(fraction); };
+  ASSERT_TRUE(m_App.Trigger(GetParam().nCommand));
+  m_pDocument->m_WorkerProbe = {};
+  ASSERT_GE(fractions.size(), 2u);
+  for (size_t i = 0; i < fractions.size(); ++i) {
+    EXPECT_GE(fractions[i], 0.0f) << i;
+    EXPECT_LT(fractions[i], 1.0f) << i;
+    if (i > 0) {
+      EXPECT_GT(fractions[i], fractions[i - 1]) << i;
+    }
+  }
+}
+
 // A document already modified stays modified after Cancel.
 TEST_P(DocumentCancel, KeepsAModifiedFlagThatWasSet)
 {
