@@ -352,20 +352,48 @@ private:
   bool HasMemoryFor(int64_t frames);
   // Selection, cursor and play cursor at frame - 1, at least 0.
   void CollapseSelectionBefore(int64_t frame);
-  // Peaks, panes, views, History label and modified flag after an edit.
-  void AfterLengthChange(unsigned info, const char* label);
+  // Peaks, panes (info, 0: none), views, History label and modified flag
+  // after a change of the samples.
+  void AfterLengthChange(unsigned info, const QString& label);
 
   void MapProcessCommands();
   void MapConvertCommands();
   void MapFilterCommands();
   void MapRegionCommands();
-  // Work on the whole sound with a kind-1 record and label; failure is the
-  // message when the work could not run (null: none). False when it did not.
+  // What a command that changes samples asks of RunRecorded.
+  struct CRecordedRun {
+    int nKind = CUndoManager::kWholeData; // the record pushed before the work
+    QString strLabel;                     // its History line
+    unsigned nInfo = 0;                   // panes refreshed afterwards (UpdateFrameInfo); 0 for none
+    // A refusal that changed nothing still ends as the command did (label,
+    // flag) when true; when false it drops the record and shows pszFailure.
+    bool bRefusalKeepsLabel = false;
+    const char* pszFailure = nullptr;     // null: no message
+    // The work is short and runs on the UI thread under the sample-data
+    // lock, with no progress window and no Cancel (the edits).
+    bool bDirect = false;
+    // With nRangeLength >= 0 the record saves these frames (SaveUndo with a
+    // range) in place of the ones the selection gives.
+    int nRangeStart = 0;
+    int nRangeLength = -1;
+    // The editor's state once the work is done, before the peaks (null:
+    // none).
+    std::function<void()> afterWork = {};
+  };
+  // The sequence every such command shares: the record, the work through
+  // the runner (cancellable when the record was written), then either the
+  // peaks, panes, redraw, History line and modified flag, or, for Cancel,
+  // the sound restored from the record with no trace, or, for a refusal,
+  // the record dropped and the failure message. True when the command took
+  // effect.
+  bool RunRecorded(const CRecordedRun& run, const std::function<DspResult()>& work);
+  // RunRecorded on the whole sound with a kind-1 record; failure is the
+  // message when the work could not run (null: none).
   bool RunWholeEffect(const QString& label, const std::function<DspResult()>& work,
                       const char* failure = nullptr);
-  // After work that did not complete: Cancel restores the sound from the
-  // record; a refusal (nothing changed) drops the record.
-  void EndFailedCommand(bool recorded, DspResult result);
+  // A conversion of the sound's own: done, refused, or stopped at the
+  // cancel query (CWave::WasCancelled).
+  static DspResult WaveResult(bool ran, const CWave& wave);
 
   std::recursive_mutex m_csOwnLock;
   bool m_bWorking = false;

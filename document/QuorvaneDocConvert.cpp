@@ -38,19 +38,33 @@ QString Text(const std::string& text)
   return QString::fromStdString(text);
 }
 
-DspResult Done(bool ran)
-{
-  return ran ? DspResult::kDone : DspResult::kRefused;
-}
+// While alive, the sound's progress reports of one pass of a longer work
+// arrive as the part [first, first + share) of the whole, so that two
+// passes show as one rise; the cancel query is passed on.
+class CPassProgress {
+public:
+  CPassProgress(ProgressCallback& progress, float first, float share)
+      : m_Progress(progress), m_Outer(progress), m_fFirst(first), m_fShare(share)
+  {
+    progress = {&Report, this, m_Outer.pfnCancel ? &Cancelled : nullptr};
+  }
+  ~CPassProgress() { m_Progress = m_Outer; }
+  CPassProgress(const CPassProgress&) = delete;
+  CPassProgress& operator=(const CPassProgress&) = delete;
 
-// A conversion's result, where stopping at the cancel query counts as
-// Cancel (the caller restores from the record) and not as a failure.
-DspResult Converted(bool ran, const CWave& wave)
-{
-  if (!ran && wave.WasCancelled())
-    return DspResult::kCancelled;
-  return Done(ran);
-}
+private:
+  static void Report(float fraction, void* context)
+  {
+    const auto* pass = static_cast<const CPassProgress*>(context);
+    pass->m_Outer.Report(pass->m_fFirst + fraction * pass->m_fShare);
+  }
+  static bool Cancelled(void* context) { return static_cast<const CPassProgress*>(context)->m_Outer.IsCancelled(); }
+
+  ProgressCallback& m_Progress;
+  const ProgressCallback m_Outer;
+  float m_fFirst;
+  float m_fShare;
+};
 
 } // namespace
 
@@ -63,17 +77,6 @@ void CQuorvaneDoc::MapConvertCommands()
   MapCommand(ID_AUTO_TRIM_50, [this] { AutoTrim(-50.0f); });
   MapCommand(ID_AUTO_TRIM_INF, [this] { AutoTrim(-140.0f); });
   MapCommand(ID_AUTO_TRIM_CUSTOM, [this] { OnAutoTrimCustom(); });
-}
-
-void CQuorvaneDoc::EndFailedCommand(bool recorded, DspResult result)
-{
-  if (result.IsCancelled()) {
-    if (recorded)
-      RestoreFromRecord();
-    return;
-  }
-  if (recorded)
-    m_UndoManager.RemoveLast();
 }
 
 void CQuorvaneDoc::OnResample()
@@ -98,19 +101,43 @@ void CQuorvaneDoc::OnResample()
   WriteInt(kSection, "Type", dialog.m_nType);
   WriteInt(kSection, "Quality", dialog.m_nQuality);
 
-  CWaitCursor wait;
   const int newRate = dialog.m_nNewRate;
   if (dialog.m_bJustFrequency) {
+    CWaitCursor wait;
     SaveUndo(CUndoManager::kMarkersOnly);
     m_Wave.SetSampleRate(newRate);
     AddHistory(Text(platform::FormatC("Set sample rate to %d Hz", newRate)));
+    UpdateFrameInfo(0x174);
+    RedrawAllViews();
+    SetModifiedFlag(true);
   } else {
-    const bool recorded = SaveUndo(CUndoManager::kWholeDataAndFormat);
     const int currentRate = m_Wave.GetSampleRate();
     const bool filter = newRate < currentRate && dialog.m_bFilter;
     const int taps = dialog.m_nQuality + 1;
     const float ratio = static_cast<float>(newRate) / static_cast<float>(currentRate);
-    const DspResult result = RunWorker(
+    const auto scaleView = [&] {
+      std::lock_guard lock(GetSampleLock());
+      const int frames = m_Wave.GetFrameCount();
+      m_SampleEditor.SetCursorPosition(0);
+      SetPlayCursor(0);
+      m_SampleEditor.LimitZoomToFit();
+      if (m_SampleEditor.m_nFirstFrame >= frames)
+        m_SampleEditor.CenterOnCursor();
+      auto scale = [&](int frame) {
+        const int f = static_cast<int>(static_cast<float>(frame) * ratio);
+        return f >= frames ? std::max(frames - 1, 0) : f;
+      };
+      const int start = scale(m_SampleEditor.m_nSelStart);
+      const int stop = scale(m_SampleEditor.m_nSelStop);
+      m_SampleEditor.m_nSelStart = start;
+      m_SampleEditor.m_nSelStop = stop;
+    };
+    RunRecorded(
+        {.nKind = CUndoManager::kWholeDataAndFormat,
+         .strLabel = Text(platform::FormatC("Resample to %d Hz", newRate)),
+         .nInfo = 0x174,
+         .pszFailure = "Sample rate error!",
+         .afterWork = scaleView},
         [&]() -> DspResult {
           if (filter && m_Wave.GetFrameCount() >= (taps | 1)) {
             CFIRFilter fir;
@@ -129,39 +156,9 @@ void CQuorvaneDoc::OnResample()
           }
           if (m_Wave.m_Progress.IsCancelled())
             return DspResult::kCancelled;
-          return Converted(m_Wave.Resample(newRate, dialog.m_bInterpolation, dialog.m_nType), m_Wave);
-        },
-        recorded);
-    if (!result.IsDone()) {
-      EndFailedCommand(recorded, result);
-      if (!result.IsCancelled())
-        AfxMessageBox(QStringLiteral("Sample rate error!"), MB_OK);
-      return;
-    }
-    {
-      std::lock_guard lock(GetSampleLock());
-      const int frames = m_Wave.GetFrameCount();
-      m_SampleEditor.SetCursorPosition(0);
-      SetPlayCursor(0);
-      m_SampleEditor.LimitZoomToFit();
-      if (m_SampleEditor.m_nFirstFrame >= frames)
-        m_SampleEditor.CenterOnCursor();
-      auto scale = [&](int frame) {
-        const int f = static_cast<int>(static_cast<float>(frame) * ratio);
-        return f >= frames ? std::max(frames - 1, 0) : f;
-      };
-      const int start = scale(m_SampleEditor.m_nSelStart);
-      const int stop = scale(m_SampleEditor.m_nSelStop);
-      m_SampleEditor.m_nSelStart = start;
-      m_SampleEditor.m_nSelStop = stop;
-    }
-    m_SampleEditor.UpdatePeakCache();
-    m_SampleEditor.UpdateDisplayPeaks();
-    AddHistory(Text(platform::FormatC("Resample to %d Hz", newRate)));
+          return WaveResult(m_Wave.Resample(newRate, dialog.m_bInterpolation, dialog.m_nType), m_Wave);
+        });
   }
-  UpdateFrameInfo(0x174);
-  RedrawAllViews();
-  SetModifiedFlag(true);
 }
 
 void CQuorvaneDoc::OnPitchShift()
@@ -179,35 +176,27 @@ void CQuorvaneDoc::OnPitchShift()
   WriteInt(kSection, "Cent", dialog.m_nCents);
   WriteInt(kSection, "Interpolation", dialog.m_bInterpolation ? 1 : 0);
 
-  CWaitCursor wait;
-  const bool recorded = SaveUndo(CUndoManager::kWholeDataAndFormat);
-  const DspResult result = RunWorker(
+  RunRecorded(
+      {.nKind = CUndoManager::kWholeDataAndFormat,
+       .strLabel =
+           Text(platform::FormatC("Pitch shift %d semitone %d cent", dialog.m_nSemitones, dialog.m_nCents)),
+       .nInfo = 0x074,
+       .pszFailure = "Memory allocation error",
+       .afterWork =
+           [this] {
+             const int frames = m_Wave.GetFrameCount();
+             m_SampleEditor.SetCursorPosition(0);
+             SetPlayCursor(0);
+             m_SampleEditor.LimitZoomToFit();
+             if (m_SampleEditor.m_nSelStop >= frames)
+               m_SampleEditor.m_nSelStop = std::max(frames - 1, 0);
+             if (m_SampleEditor.m_nSelStart >= frames)
+               m_SampleEditor.m_nSelStart = std::max(frames - 1, 0);
+           }},
       [&] {
-        return Converted(m_Wave.PitchShift(dialog.m_nSemitones, dialog.m_nCents, dialog.m_bInterpolation),
-                         m_Wave);
-      },
-      recorded);
-  if (!result.IsDone()) {
-    EndFailedCommand(recorded, result);
-    if (!result.IsCancelled())
-      AfxMessageBox(QStringLiteral("Memory allocation error"), MB_OK);
-    return;
-  }
-  const int frames = m_Wave.GetFrameCount();
-  m_SampleEditor.SetCursorPosition(0);
-  SetPlayCursor(0);
-  m_SampleEditor.UpdatePeakCache();
-  m_SampleEditor.LimitZoomToFit();
-  m_SampleEditor.UpdateDisplayPeaks();
-  if (m_SampleEditor.m_nSelStop >= frames)
-    m_SampleEditor.m_nSelStop = std::max(frames - 1, 0);
-  if (m_SampleEditor.m_nSelStart >= frames)
-    m_SampleEditor.m_nSelStart = std::max(frames - 1, 0);
-  UpdateFrameInfo(0x074);
-  RedrawAllViews();
-  AddHistory(
-      Text(platform::FormatC("Pitch shift %d semitone %d cent", dialog.m_nSemitones, dialog.m_nCents)));
-  SetModifiedFlag(true);
+        return WaveResult(m_Wave.PitchShift(dialog.m_nSemitones, dialog.m_nCents, dialog.m_bInterpolation),
+                          m_Wave);
+      });
 }
 
 void CQuorvaneDoc::OnPitchShiftFft()
@@ -225,9 +214,10 @@ void CQuorvaneDoc::OnPitchShiftFft()
   WriteInt(kSection, "Overloapping", dialog.m_nOverlapping);
   WriteFloat(kSection, "Pitch", static_cast<float>(dialog.m_dPitch));
 
-  CWaitCursor wait;
-  const bool recorded = SaveUndo(CUndoManager::kWholeData);
-  const DspResult result = RunWorker(
+  RunRecorded(
+      {.nKind = CUndoManager::kWholeData,
+       .strLabel = Text(platform::FormatC("Pitch shift %2.2f", dialog.m_dPitch)),
+       .pszFailure = "Memory allocation error"},
       [&]() -> DspResult {
         const int64_t frames = m_Wave.GetFrameCount();
         const int channels = m_Wave.GetChannelCount();
@@ -245,19 +235,7 @@ void CQuorvaneDoc::OnPitchShiftFft()
         p.Attach(&m_Wave);
         const DspResult normalized = p.Normalize(0, frames, 0.0f);
         return normalized.IsCancelled() ? normalized : DspResult(DspResult::kDone);
-      },
-      recorded);
-  if (!result.IsDone()) {
-    EndFailedCommand(recorded, result);
-    if (!result.IsCancelled())
-      AfxMessageBox(QStringLiteral("Memory allocation error"), MB_OK);
-    return;
-  }
-  m_SampleEditor.UpdatePeakCache();
-  m_SampleEditor.UpdateDisplayPeaks();
-  RedrawAllViews();
-  AddHistory(Text(platform::FormatC("Pitch shift %2.2f", dialog.m_dPitch)));
-  SetModifiedFlag(true);
+      });
 }
 
 void CQuorvaneDoc::OnBitDepthConverter()
@@ -281,63 +259,55 @@ void CQuorvaneDoc::OnBitDepthConverter()
   WriteInt(kSection, "Dithering", dialog.m_bDithering ? 1 : 0);
   WriteInt(kSection, "Dithering type", dialog.m_nDitheringType);
 
-  CWaitCursor wait;
+  const QString label = QStringLiteral("Bit depth convertion");
+  const auto setFormat = [&] {
+    m_Wave.SetBitsPerSample(dialog.m_nNewBits);
+    m_Wave.SetFormatTag(dialog.m_nNewFormat);
+  };
   if (!dialog.m_bQuantization) {
+    CWaitCursor wait;
     SaveUndo(CUndoManager::kMarkersOnly);
-  } else {
-    const bool recorded = SaveUndo(CUndoManager::kWholeDataAndFormat);
-    const int bits = dialog.m_nNewBits;
-    const bool dither = dialog.m_bDithering && bits < m_Wave.GetBitsPerSample();
-    const DspResult result = RunWorker(
-        [&] {
-          if (dither)
-            m_Wave.Dither(bits, dialog.m_nDitheringType);
-          m_Wave.Requantize(bits);
-          return DspResult(DspResult::kDone);
-        },
-        recorded);
-    if (result.IsCancelled()) {
-      EndFailedCommand(recorded, result);
-      return;
-    }
-    m_SampleEditor.UpdatePeakCache();
-    m_SampleEditor.UpdateDisplayPeaks();
-    RedrawAllViews();
+    setFormat();
+    UpdateFrameInfo(kInfoBits);
+    AddHistory(label);
+    SetModifiedFlag(true);
+    return;
   }
-  m_Wave.SetBitsPerSample(dialog.m_nNewBits);
-  m_Wave.SetFormatTag(dialog.m_nNewFormat);
-  UpdateFrameInfo(kInfoBits);
-  AddHistory(QStringLiteral("Bit depth convertion"));
-  SetModifiedFlag(true);
+  const int bits = dialog.m_nNewBits;
+  const bool dither = dialog.m_bDithering && bits < m_Wave.GetBitsPerSample();
+  RunRecorded({.nKind = CUndoManager::kWholeDataAndFormat,
+               .strLabel = label,
+               .nInfo = kInfoBits,
+               .bRefusalKeepsLabel = true,
+               .afterWork = setFormat},
+              [&] {
+                const float share = dither ? 0.5f : 1.0f;
+                if (dither) {
+                  const CPassProgress pass(m_Wave.m_Progress, 0.0f, share);
+                  if (!m_Wave.Dither(bits, dialog.m_nDitheringType))
+                    return WaveResult(false, m_Wave);
+                }
+                const CPassProgress pass(m_Wave.m_Progress, 1.0f - share, share);
+                return WaveResult(m_Wave.Requantize(bits), m_Wave);
+              });
 }
 
 void CQuorvaneDoc::AutoTrim(float level)
 {
   if (m_bWorking)
     return;
-  CWaitCursor wait;
-  const bool recorded = SaveUndo(CUndoManager::kWholeDataAndFormat);
-  const DspResult result = RunWorker(
-      [&] {
-        m_Wave.TrimSilence(level);
-        return DspResult(DspResult::kDone);
-      },
-      recorded);
-  if (result.IsCancelled()) {
-    EndFailedCommand(recorded, result);
-    return;
-  }
-  m_SampleEditor.m_nSelStart = 0;
-  m_SampleEditor.m_nSelStop = 0;
-  m_SampleEditor.SetCursorPosition(0);
-  m_SampleEditor.m_nFirstFrame = 0;
-  m_SampleEditor.ZoomToFit();
-  m_SampleEditor.UpdatePeakCache();
-  m_SampleEditor.UpdateDisplayPeaks();
-  UpdateFrameInfo(0x074);
-  RedrawAllViews();
-  AddHistory(QStringLiteral("Auto trim"));
-  SetModifiedFlag(true);
+  RunRecorded({.nKind = CUndoManager::kWholeDataAndFormat,
+               .strLabel = QStringLiteral("Auto trim"),
+               .nInfo = 0x074,
+               .afterWork =
+                   [this] {
+                     m_SampleEditor.m_nSelStart = 0;
+                     m_SampleEditor.m_nSelStop = 0;
+                     m_SampleEditor.SetCursorPosition(0);
+                     m_SampleEditor.m_nFirstFrame = 0;
+                     m_SampleEditor.ZoomToFit();
+                   }},
+              [&] { return WaveResult(m_Wave.TrimSilence(level), m_Wave); });
 }
 
 void CQuorvaneDoc::OnAutoTrimCustom()

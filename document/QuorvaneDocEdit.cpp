@@ -5,6 +5,7 @@
 // record before it takes the sample-data lock, holds the lock only while
 // the samples change, and shows its message boxes after releasing it.
 
+#include <QByteArray>
 #include <QString>
 #include <algorithm>
 #include <cmath>
@@ -28,6 +29,11 @@ namespace {
 constexpr unsigned kInfoAfterEdit = 0x74;
 constexpr unsigned kInfoAfterPaste = 0x7E;
 constexpr const char* kSilenceSection = "Insert Silence";
+
+DspResult Ran(bool ran)
+{
+  return ran ? DspResult::kDone : DspResult::kRefused;
+}
 
 // MemAvailable of /proc/meminfo in bytes; -1 when the system does not say.
 int64_t SystemAvailableMemory()
@@ -111,13 +117,14 @@ void CQuorvaneDoc::CollapseSelectionBefore(int64_t frame)
   SetPlayPosition(cursor);
 }
 
-void CQuorvaneDoc::AfterLengthChange(unsigned info, const char* label)
+void CQuorvaneDoc::AfterLengthChange(unsigned info, const QString& label)
 {
   m_SampleEditor.UpdatePeakCache();
   m_SampleEditor.UpdateDisplayPeaks();
-  UpdateFrameInfo(info);
+  if (info != 0)
+    UpdateFrameInfo(info);
   RedrawAllViews();
-  AddHistory(QString::fromLatin1(label));
+  AddHistory(label);
   SetModifiedFlag(true);
 }
 
@@ -155,20 +162,16 @@ void CQuorvaneDoc::OnEditCut()
     return;
   const int start = m_SampleEditor.m_nSelStart;
   const int stop = m_SampleEditor.m_nSelStop;
-  const bool recorded = SaveUndo(CUndoManager::kCutRange);
-  bool deleted = false;
-  {
-    std::lock_guard lock(GetSampleLock());
-    deleted = m_Wave.Delete(start, stop);
-  }
-  if (!deleted) {
-    if (recorded)
-      m_UndoManager.RemoveLast();
-    return;
-  }
-  CollapseSelectionBefore(std::min(start, stop));
-  m_SampleEditor.LimitZoomToFit();
-  AfterLengthChange(kInfoAfterEdit, "Cut");
+  RunRecorded({.nKind = CUndoManager::kCutRange,
+               .strLabel = QStringLiteral("Cut"),
+               .nInfo = kInfoAfterEdit,
+               .bDirect = true,
+               .afterWork =
+                   [&] {
+                     CollapseSelectionBefore(std::min(start, stop));
+                     m_SampleEditor.LimitZoomToFit();
+                   }},
+              [&] { return Ran(m_Wave.Delete(start, stop)); });
 }
 
 // --- Paste ----------------------------------------------------------------------------
@@ -265,7 +268,7 @@ void CQuorvaneDoc::OnEditPaste()
   else
     editor.SetCursorPosition(static_cast<int64_t>(start) + pasted);
   editor.LimitZoomToFit();
-  AfterLengthChange(kInfoAfterPaste, "Paste");
+  AfterLengthChange(kInfoAfterPaste, QStringLiteral("Paste"));
 }
 
 void CQuorvaneDoc::OnPasteAndMix()
@@ -283,24 +286,20 @@ void CQuorvaneDoc::OnPasteAndMix()
   const int start = editor.GetCursorPosition();
   if (!HasMemoryFor(static_cast<int64_t>(start) + pasted - frames))
     return;
-  CWaitCursor wait;
-  const bool recorded = SaveUndo(CUndoManager::kWholeDataAndFormat);
-  bool mixed = false;
-  {
-    std::lock_guard lock(GetSampleLock());
-    mixed = m_Wave.MixPaste(*clipboard, start, 1.0f);
-  }
-  if (!mixed) {
-    if (recorded)
-      m_UndoManager.RemoveLast();
-    AfxMessageBox(ChannelMessage(clipboard->GetChannelCount()), MB_OK);
-    return;
-  }
-  editor.m_nSelStart = start;
-  editor.m_nSelStop = start + pasted - 1;
-  editor.SetCursorPosition(static_cast<int64_t>(start) + pasted);
-  editor.ZoomToFit();
-  AfterLengthChange(kInfoAfterEdit, "Paste and mix");
+  const QByteArray refusal = ChannelMessage(clipboard->GetChannelCount()).toLatin1();
+  RunRecorded({.nKind = CUndoManager::kWholeDataAndFormat,
+               .strLabel = QStringLiteral("Paste and mix"),
+               .nInfo = kInfoAfterEdit,
+               .pszFailure = refusal.constData(),
+               .bDirect = true,
+               .afterWork =
+                   [&] {
+                     editor.m_nSelStart = start;
+                     editor.m_nSelStop = start + pasted - 1;
+                     editor.SetCursorPosition(static_cast<int64_t>(start) + pasted);
+                     editor.ZoomToFit();
+                   }},
+              [&] { return Ran(m_Wave.MixPaste(*clipboard, start, 1.0f)); });
 }
 
 // --- Trim crop and Delete ------------------------------------------------------------------
@@ -316,26 +315,21 @@ void CQuorvaneDoc::OnTrimCrop()
     AfxMessageBox(QStringLiteral("Create selection first"), MB_OK);
     return;
   }
-  CWaitCursor wait;
-  const bool recorded = SaveUndo(CUndoManager::kWholeDataAndFormat);
-  bool cropped = false;
-  {
-    std::lock_guard lock(GetSampleLock());
-    cropped = m_Wave.Crop(start, stop);
-  }
-  if (!cropped) {
-    if (recorded)
-      m_UndoManager.RemoveLast();
-    return;
-  }
-  editor.m_nSelStart = 0;
-  editor.m_nSelStop = 0;
-  editor.SetCursorPosition(0);
-  editor.m_nFirstFrame = 0;
-  SetPlayCursor(0);
-  SetPlayPosition(0.0);
-  editor.ZoomToFit();
-  AfterLengthChange(kInfoAfterEdit, "Trim crop");
+  RunRecorded({.nKind = CUndoManager::kWholeDataAndFormat,
+               .strLabel = QStringLiteral("Trim crop"),
+               .nInfo = kInfoAfterEdit,
+               .bDirect = true,
+               .afterWork =
+                   [&] {
+                     editor.m_nSelStart = 0;
+                     editor.m_nSelStop = 0;
+                     editor.SetCursorPosition(0);
+                     editor.m_nFirstFrame = 0;
+                     SetPlayCursor(0);
+                     SetPlayPosition(0.0);
+                     editor.ZoomToFit();
+                   }},
+              [&] { return Ran(m_Wave.Crop(start, stop)); });
 }
 
 void CQuorvaneDoc::OnEditDelete()
@@ -355,23 +349,18 @@ void CQuorvaneDoc::OnEditDelete()
     return;
   const int start = editor.m_nSelStart;
   const int stop = editor.m_nSelStop;
-  const bool recorded = SaveUndo(CUndoManager::kDeletedRange);
-  CWaitCursor wait;
-  bool deleted = false;
-  {
-    std::lock_guard lock(GetSampleLock());
-    deleted = m_Wave.Delete(start, stop);
-  }
-  if (!deleted) {
-    if (recorded)
-      m_UndoManager.RemoveLast();
-    return;
-  }
-  CollapseSelectionBefore(std::min(start, stop));
-  if (editor.m_nFirstFrame >= m_Wave.GetFrameCount())
-    editor.CenterOnCursor();
-  editor.LimitZoomToFit();
-  AfterLengthChange(kInfoAfterEdit, "Suppr");
+  RunRecorded({.nKind = CUndoManager::kDeletedRange,
+               .strLabel = QStringLiteral("Suppr"),
+               .nInfo = kInfoAfterEdit,
+               .bDirect = true,
+               .afterWork =
+                   [&] {
+                     CollapseSelectionBefore(std::min(start, stop));
+                     if (editor.m_nFirstFrame >= m_Wave.GetFrameCount())
+                       editor.CenterOnCursor();
+                     editor.LimitZoomToFit();
+                   }},
+              [&] { return Ran(m_Wave.Delete(start, stop)); });
 }
 
 // --- Insert silence ---------------------------------------------------------------------
@@ -384,28 +373,24 @@ bool CQuorvaneDoc::InsertSilence(int64_t position, int64_t frames)
   if (!HasMemoryFor(frames))
     return false;
   CSampleEditor& editor = m_SampleEditor;
-  CWaitCursor wait;
   const int at = static_cast<int>(position);
   const int count = static_cast<int>(frames);
-  const bool recorded = SaveUndo(CUndoManager::kInsertedSilence, at, count);
-  bool inserted = false;
-  {
-    std::lock_guard lock(GetSampleLock());
-    inserted = m_Wave.InsertSilence(at, count);
-  }
-  if (!inserted) {
-    if (recorded)
-      m_UndoManager.RemoveLast();
-    AfxMessageBox(QStringLiteral("Not enough memory"), MB_OK);
-    return false;
-  }
-  editor.m_nSelStart = at;
-  editor.m_nSelStop = static_cast<int>(position + frames - 1);
-  editor.SetCursorPosition(at);
-  editor.m_nFirstFrame = 0;
-  editor.ZoomToFit();
-  AfterLengthChange(kInfoAfterEdit, "Insert silence");
-  return true;
+  return RunRecorded({.nKind = CUndoManager::kInsertedSilence,
+                      .strLabel = QStringLiteral("Insert silence"),
+                      .nInfo = kInfoAfterEdit,
+                      .pszFailure = "Not enough memory",
+                      .bDirect = true,
+                      .nRangeStart = at,
+                      .nRangeLength = count,
+                      .afterWork =
+                          [&] {
+                            editor.m_nSelStart = at;
+                            editor.m_nSelStop = static_cast<int>(position + frames - 1);
+                            editor.SetCursorPosition(at);
+                            editor.m_nFirstFrame = 0;
+                            editor.ZoomToFit();
+                          }},
+                     [&] { return Ran(m_Wave.InsertSilence(at, count)); });
 }
 
 void CQuorvaneDoc::OnInsertSilenceStart()

@@ -9,7 +9,6 @@
 
 #include "document/ProfileValues.h"
 #include "document/QuorvaneDoc.h"
-#include "document/WaitCursor.h"
 #include "dsp/BandPassDlg.h"
 #include "dsp/ChebyshevFilterDlg.h"
 #include "dsp/FIRFilter.h"
@@ -20,7 +19,6 @@
 #include "dsp/RCFilterDlg.h"
 #include "dsp/SampleProcessor.h"
 #include "dsp/WindowFunction.h"
-#include "framework/MessageBox.h"
 #include "framework/WinApp.h"
 #include "res/CommandIds.h"
 
@@ -46,21 +44,7 @@ void CQuorvaneDoc::MapFilterCommands()
 bool CQuorvaneDoc::RunWholeEffect(const QString& label, const std::function<DspResult()>& work,
                                   const char* failure)
 {
-  CWaitCursor wait;
-  const bool recorded = SaveUndo(CUndoManager::kWholeData);
-  const DspResult result = RunWorker(work, recorded);
-  if (!result.IsDone()) {
-    EndFailedCommand(recorded, result);
-    if (!result.IsCancelled() && failure)
-      AfxMessageBox(QString::fromLatin1(failure), MB_OK);
-    return false;
-  }
-  m_SampleEditor.UpdatePeakCache();
-  m_SampleEditor.UpdateDisplayPeaks();
-  RedrawAllViews();
-  AddHistory(label);
-  SetModifiedFlag(true);
-  return true;
+  return RunRecorded({.nKind = CUndoManager::kWholeData, .strLabel = label, .pszFailure = failure}, work);
 }
 
 void CQuorvaneDoc::OnMovingAverageFilter()

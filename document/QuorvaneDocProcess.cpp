@@ -16,7 +16,6 @@
 #include <iterator>
 
 #include "document/QuorvaneDoc.h"
-#include "document/WaitCursor.h"
 #include "dsp/SampleProcessor.h"
 #include "dsp/Synthesizer.h"
 #include "dsp/ValueDlg.h"
@@ -240,6 +239,12 @@ constexpr CConversion kConversions[] = {
     {11, ID_PROCESS_INSERT_CHANNEL, "Channel insertion"},
 };
 
+// A History line with one dB value.
+QString Label(const char* format, float level)
+{
+  return QString::fromStdString(platform::FormatC(format, static_cast<double>(level)));
+}
+
 void Message(const char* text) { AfxMessageBox(QString::fromLatin1(text), MB_OK); }
 
 float ProfileFloat(const char* section, float defaultValue)
@@ -298,43 +303,29 @@ bool CQuorvaneDoc::Process(int code)
   const CProcessRow* row = FindRow(code);
   if (!row || m_bWorking)
     return false;
-  CWaitCursor wait;
   int start = m_SampleEditor.m_nSelStart;
   int end = m_SampleEditor.m_nSelStop;
   const bool empty = start == end;
-  bool recorded = false;
+  int kind = CUndoManager::kSelectionData;
   switch (row->eRange) {
   case ERange::SelectionRequired:
     if (empty)
       return false;
-    recorded = SaveUndo(CUndoManager::kSelectionData);
     break;
   case ERange::SelectionAsIs:
-    recorded = SaveUndo(CUndoManager::kSelectionData);
     break;
   case ERange::SelectionOrWhole:
-    if (!empty) {
-      recorded = SaveUndo(CUndoManager::kSelectionData);
+    if (!empty)
       break;
-    }
     [[fallthrough]];
   case ERange::Whole:
-    recorded = SaveUndo(CUndoManager::kWholeData);
+    kind = CUndoManager::kWholeData;
     start = 0;
     end = std::max(m_Wave.GetFrameCount() - 1, 0);
     break;
   }
-  const DspResult result = RunWorker([&] { return row->pWorker(*this, start, end); }, recorded);
-  if (result.IsCancelled()) {
-    RestoreFromRecord();
-    return false;
-  }
-  AddHistory(QString::fromLatin1(row->pszLabel));
-  m_SampleEditor.UpdatePeakCache();
-  m_SampleEditor.UpdateDisplayPeaks();
-  RedrawAllViews();
-  SetModifiedFlag(true);
-  return true;
+  return RunRecorded({.nKind = kind, .strLabel = QString::fromLatin1(row->pszLabel), .bRefusalKeepsLabel = true},
+                     [&] { return row->pWorker(*this, start, end); });
 }
 
 bool CQuorvaneDoc::ConvertChannels(int mode)
@@ -361,44 +352,29 @@ bool CQuorvaneDoc::ConvertChannels(int mode)
   bool enabled = false;
   for (int c = 0; c < channels; ++c)
     enabled = enabled || m_Wave.IsChannelEnabled(c);
-  bool done = false;
-  bool recorded = false;
-  {
-    CWaitCursor wait;
-    recorded = SaveUndo(CUndoManager::kWholeDataAndFormat);
-    const DspResult result = RunWorker(
-        [&] {
-          bool ran = false;
-          if (mode <= 1)
-            ran = m_Wave.MixToMono(mode == 0 ? -2 : -1);
-          else if (mode <= 9)
-            ran = m_Wave.MixToMono(mode - 2);
-          else if (mode == 10)
-            ran = m_Wave.MonoToStereo();
-          else
-            ran = m_Wave.AddChannel();
-          return Done(ran);
-        },
-        false);
-    done = result.IsDone();
-  }
-  if (!done) {
-    // The sound is as it was: the record goes, no label, no modified flag.
-    if (recorded)
-      m_UndoManager.RemoveLast();
-    if (mode == 11)
-      Message("Channel insertion failed");
-    else if (mode != 0 || enabled)
-      Message("Memory allocation error");
-    return false;
-  }
-  m_SampleEditor.UpdatePeakCache();
-  m_SampleEditor.UpdateDisplayPeaks();
-  UpdateFrameInfo(kInfoChannels | kInfoChannelBar);
-  RedrawAllViews();
-  AddHistory(QString::fromLatin1(kConversions[mode].pszLabel));
-  SetModifiedFlag(true);
-  return true;
+  // A refusal leaves the sound as it was: the record goes, no label, no
+  // modified flag. Mixing no enabled channel is refused without a word.
+  const char* failure = nullptr;
+  if (mode == 11)
+    failure = "Channel insertion failed";
+  else if (mode != 0 || enabled)
+    failure = "Memory allocation error";
+  return RunRecorded({.nKind = CUndoManager::kWholeDataAndFormat,
+                      .strLabel = QString::fromLatin1(kConversions[mode].pszLabel),
+                      .nInfo = kInfoChannels | kInfoChannelBar,
+                      .pszFailure = failure},
+                     [&] {
+                       bool ran = false;
+                       if (mode <= 1)
+                         ran = m_Wave.MixToMono(mode == 0 ? -2 : -1);
+                       else if (mode <= 9)
+                         ran = m_Wave.MixToMono(mode - 2);
+                       else if (mode == 10)
+                         ran = m_Wave.MonoToStereo();
+                       else
+                         ran = m_Wave.AddChannel();
+                       return WaveResult(ran, m_Wave);
+                     });
 }
 
 void CQuorvaneDoc::OnNormalizeCustom()
@@ -406,33 +382,19 @@ void CQuorvaneDoc::OnNormalizeCustom()
   float level = 0.0f;
   if (m_bWorking || !AskLevel(GetOwnerWindow(), "Normalize", -3.0f, level))
     return;
-  CWaitCursor wait;
   int start = m_SampleEditor.m_nSelStart;
   int end = m_SampleEditor.m_nSelStop;
-  bool recorded = false;
-  if (start != end) {
-    recorded = SaveUndo(CUndoManager::kSelectionData);
-  } else {
-    recorded = SaveUndo(CUndoManager::kWholeData);
+  int kind = CUndoManager::kSelectionData;
+  if (start == end) {
+    kind = CUndoManager::kWholeData;
     start = 0;
     end = std::max(m_Wave.GetFrameCount() - 1, 0);
   }
-  const DspResult result = RunWorker(
-      [&] {
-        CSampleProcessor p;
-        p.Attach(&m_Wave);
-        return p.Normalize(start, end, level);
-      },
-      recorded);
-  if (result.IsCancelled()) {
-    RestoreFromRecord();
-    return;
-  }
-  m_SampleEditor.UpdatePeakCache();
-  m_SampleEditor.UpdateDisplayPeaks();
-  RedrawAllViews();
-  AddHistory(QString::fromStdString(platform::FormatC("Normalize %2.2fdB", static_cast<double>(level))));
-  SetModifiedFlag(true);
+  RunRecorded({.nKind = kind, .strLabel = Label("Normalize %2.2fdB", level), .bRefusalKeepsLabel = true}, [&] {
+    CSampleProcessor p;
+    p.Attach(&m_Wave);
+    return p.Normalize(start, end, level);
+  });
 }
 
 void CQuorvaneDoc::OnVolumeCustom()
@@ -440,27 +402,17 @@ void CQuorvaneDoc::OnVolumeCustom()
   float level = 0.0f;
   if (m_bWorking || !AskLevel(GetOwnerWindow(), "Volumize", 3.0f, level))
     return;
-  CWaitCursor wait;
   const int start = m_SampleEditor.m_nSelStart;
   const int end = m_SampleEditor.m_nSelStop;
-  const bool recorded = SaveUndo(CUndoManager::kSelectionData);
   const float factor = static_cast<float>(std::pow(10.0, static_cast<double>(level) / 20.0));
-  const DspResult result = RunWorker(
-      [&] {
-        CSampleProcessor p;
-        p.Attach(&m_Wave);
-        return p.Gain(start, end, factor);
-      },
-      recorded);
-  if (result.IsCancelled()) {
-    RestoreFromRecord();
-    return;
-  }
-  m_SampleEditor.UpdatePeakCache();
-  m_SampleEditor.UpdateDisplayPeaks();
-  RedrawAllViews();
-  AddHistory(QString::fromStdString(platform::FormatC("Volume %2.2fdB", static_cast<double>(level))));
-  SetModifiedFlag(true);
+  RunRecorded({.nKind = CUndoManager::kSelectionData,
+               .strLabel = Label("Volume %2.2fdB", level),
+               .bRefusalKeepsLabel = true},
+              [&] {
+                CSampleProcessor p;
+                p.Attach(&m_Wave);
+                return p.Gain(start, end, factor);
+              });
 }
 
 void CQuorvaneDoc::OnTruncateCustom()
@@ -468,25 +420,15 @@ void CQuorvaneDoc::OnTruncateCustom()
   float level = 0.0f;
   if (m_bWorking || !AskLevel(GetOwnerWindow(), "Truncate", -3.0f, level))
     return;
-  CWaitCursor wait;
-  const bool recorded = SaveUndo(CUndoManager::kWholeData);
   const int end = std::max(m_Wave.GetFrameCount() - 1, 0);
-  const DspResult result = RunWorker(
-      [&] {
-        CSampleProcessor p;
-        p.Attach(&m_Wave);
-        return p.Clip(level, 0, end);
-      },
-      recorded);
-  if (result.IsCancelled()) {
-    RestoreFromRecord();
-    return;
-  }
-  m_SampleEditor.UpdatePeakCache();
-  m_SampleEditor.UpdateDisplayPeaks();
-  RedrawAllViews();
-  AddHistory(QString::fromStdString(platform::FormatC("Truncate %ddB", static_cast<int>(level))));
-  SetModifiedFlag(true);
+  RunRecorded({.nKind = CUndoManager::kWholeData,
+               .strLabel = QString::fromStdString(platform::FormatC("Truncate %ddB", static_cast<int>(level))),
+               .bRefusalKeepsLabel = true},
+              [&] {
+                CSampleProcessor p;
+                p.Attach(&m_Wave);
+                return p.Clip(level, 0, end);
+              });
 }
 
 void CQuorvaneDoc::OnSwapChannels()

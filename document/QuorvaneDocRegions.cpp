@@ -75,30 +75,21 @@ void CQuorvaneDoc::RemoveSilences(float level, float duration)
 {
   if (m_bWorking)
     return;
-  CWaitCursor wait;
-  const bool recorded = SaveUndo(CUndoManager::kWholeDataAndFormat);
-  const DspResult result = RunWorker(
-      [&] {
-        m_Wave.RemoveSilences(level, duration);
-        return DspResult(DspResult::kDone);
-      },
-      recorded);
-  if (result.IsCancelled()) {
-    EndFailedCommand(recorded, result);
-    return;
-  }
-  m_SampleEditor.m_nSelStart = 0;
-  m_SampleEditor.m_nSelStop = 0;
-  m_SampleEditor.SetCursorPosition(0);
-  m_SampleEditor.m_nFirstFrame = 0;
-  m_SampleEditor.LimitZoomToFit();
-  m_SampleEditor.UpdatePeakCache();
-  m_SampleEditor.UpdateDisplayPeaks();
-  SetPlayCursor(0);
-  AddHistory(QStringLiteral("Silence remover"));
-  SetModifiedFlag(true);
-  UpdateFrameInfo(0x074);
-  RedrawAllViews();
+  // A duration of no frame removes nothing and still leaves the label.
+  RunRecorded({.nKind = CUndoManager::kWholeDataAndFormat,
+               .strLabel = QStringLiteral("Silence remover"),
+               .nInfo = 0x074,
+               .bRefusalKeepsLabel = true,
+               .afterWork =
+                   [this] {
+                     m_SampleEditor.m_nSelStart = 0;
+                     m_SampleEditor.m_nSelStop = 0;
+                     m_SampleEditor.SetCursorPosition(0);
+                     m_SampleEditor.m_nFirstFrame = 0;
+                     m_SampleEditor.LimitZoomToFit();
+                     SetPlayCursor(0);
+                   }},
+              [&] { return WaveResult(m_Wave.RemoveSilences(level, duration), m_Wave); });
 }
 
 void CQuorvaneDoc::OnSilenceRemoverCustom()
@@ -156,22 +147,10 @@ void CQuorvaneDoc::OnScrambleRegion()
     AfxMessageBox(QStringLiteral("Create marker/region first"), MB_OK);
     return;
   }
-  const bool recorded = SaveUndo(CUndoManager::kWholeDataAndFormat);
-  const DspResult result = RunWorker(
-      [&] {
-        m_Wave.ScrambleRegions(10);
-        return DspResult(DspResult::kDone);
-      },
-      recorded);
-  if (result.IsCancelled()) {
-    EndFailedCommand(recorded, result);
-    return;
-  }
-  m_SampleEditor.UpdatePeakCache();
-  m_SampleEditor.UpdateDisplayPeaks();
-  RedrawAllViews();
-  AddHistory(QStringLiteral("Scramble region"));
-  SetModifiedFlag(true);
+  RunRecorded({.nKind = CUndoManager::kWholeDataAndFormat, .strLabel = QStringLiteral("Scramble region")}, [&] {
+    m_Wave.ScrambleRegions(10);
+    return DspResult(DspResult::kDone);
+  });
 }
 
 void CQuorvaneDoc::OnSetNRegions()

@@ -15,7 +15,9 @@
 
 #include "document/ProgressDlg.h"
 #include "document/QuorvaneDoc.h"
+#include "document/WaitCursor.h"
 #include "framework/CmdTarget.h"
+#include "framework/MessageBox.h"
 
 namespace {
 
@@ -101,6 +103,48 @@ DspResult CQuorvaneDoc::RunWorker(const std::function<DspResult()>& work, bool c
   m_Wave.m_Progress = saved;
   m_bWorking = false;
   return result;
+}
+
+DspResult CQuorvaneDoc::WaveResult(bool ran, const CWave& wave)
+{
+  if (ran)
+    return DspResult::kDone;
+  return wave.WasCancelled() ? DspResult::kCancelled : DspResult::kRefused;
+}
+
+bool CQuorvaneDoc::RunRecorded(const CRecordedRun& run, const std::function<DspResult()>& work)
+{
+  if (m_bWorking)
+    return false;
+  DspResult result = DspResult::kRefused;
+  bool recorded = false;
+  {
+    CWaitCursor wait;
+    recorded = run.nRangeLength >= 0 ? SaveUndo(run.nKind, run.nRangeStart, run.nRangeLength)
+                                     : SaveUndo(run.nKind);
+    if (run.bDirect) {
+      std::lock_guard lock(GetSampleLock());
+      result = work();
+    } else {
+      result = RunWorker(work, recorded);
+    }
+  }
+  if (result.IsCancelled()) {
+    // Only a written record makes the work cancellable, so there is one.
+    RestoreFromRecord();
+    return false;
+  }
+  if (!result.IsDone() && !run.bRefusalKeepsLabel) {
+    if (recorded)
+      m_UndoManager.RemoveLast();
+    if (run.pszFailure)
+      AfxMessageBox(QString::fromLatin1(run.pszFailure), MB_OK);
+    return false;
+  }
+  if (run.afterWork)
+    run.afterWork();
+  AfterLengthChange(run.nInfo, run.strLabel);
+  return true;
 }
 
 void CQuorvaneDoc::RestoreFromRecord()

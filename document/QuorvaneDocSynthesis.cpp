@@ -1,7 +1,6 @@
 // Tools > Synthesis > Simple: the synthesizer on the document's sound.
 
 #include "document/QuorvaneDoc.h"
-#include "document/WaitCursor.h"
 #include "dsp/SynthesisDlg.h"
 #include "dsp/Synthesizer.h"
 #include "framework/WinApp.h"
@@ -37,8 +36,6 @@ void CQuorvaneDoc::OnSynthesis()
   }
   if (m_bWorking)
     return;
-  const bool recorded = SaveUndo(6);
-
   CSynthesizer synth;
   synth.Attach(&m_Wave);
   synth.m_nPositionMode = dialog.m_nPosition;
@@ -46,25 +43,13 @@ void CQuorvaneDoc::OnSynthesis()
   synth.m_nMixMode = dialog.m_nMix;
   synth.m_nStart = m_SampleEditor.m_nSelStart;
   synth.m_nEnd = m_SampleEditor.m_nSelStop;
-  {
-    CWaitCursor wait;
-    // A refused selection or insertion changes nothing; the command still
-    // records its label and the modified flag. Cancel leaves no trace.
-    const DspResult result = RunWorker(
-        [&] { return synth.Generate(dialog.m_nType, dialog.m_fFrequency, dialog.m_fVolume, dialog.m_nIgnored); },
-        recorded);
-    if (result.IsCancelled()) {
-      synth.Detach();
-      RestoreFromRecord();
-      return;
-    }
-  }
-  m_SampleEditor.LimitZoomToFit();
-  m_SampleEditor.UpdatePeakCache();
-  m_SampleEditor.UpdateDisplayPeaks();
-  UpdateFrameInfo(kInfoScrollBar | kInfoTimeRuler | kInfoZoom | kInfoSelection);
-  RedrawAllViews();
-  AddHistory(QStringLiteral("Synthesis"));
-  SetModifiedFlag(true);
+  // A refused selection or insertion changes nothing; the command still
+  // records its label and the modified flag. Cancel leaves no trace.
+  RunRecorded({.nKind = CUndoManager::kWholeDataAndFormat,
+               .strLabel = QStringLiteral("Synthesis"),
+               .nInfo = kInfoScrollBar | kInfoTimeRuler | kInfoZoom | kInfoSelection,
+               .bRefusalKeepsLabel = true,
+               .afterWork = [this] { m_SampleEditor.LimitZoomToFit(); }},
+              [&] { return synth.Generate(dialog.m_nType, dialog.m_fFrequency, dialog.m_fVolume, dialog.m_nIgnored); });
   synth.Detach();
 }

@@ -4,8 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "dsp/SampleProcessor.h"
@@ -265,6 +268,83 @@ void CBatchProcessor::Run()
 {
   m_Written.clear();
   ProcessDirectory(m_strSource, m_strDestination);
+  FinishAll();
+}
+
+int CBatchProcessor::MaxEncodes()
+{
+  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+}
+
+void CBatchProcessor::Log(const std::string& text)
+{
+  if (!m_Pending.empty())
+    m_Pending.back().held.push_back(text);
+  else if (m_Log)
+    m_Log(text);
+}
+
+bool CBatchProcessor::IsPending(const std::string& key) const
+{
+  return std::any_of(m_Pending.begin(), m_Pending.end(),
+                     [&](const CPendingEncode& pending) { return pending.strKey == key; });
+}
+
+void CBatchProcessor::StartEncode(std::unique_ptr<CWave> wave, const fs::path& output, const std::string& key)
+{
+  const int bitrate = m_nOperation == 29 ? 128 : (m_nOperation == 30 ? 192 : 256);
+  CPendingEncode pending;
+  pending.strKey = key;
+  pending.strOutput = output.string();
+  pending.nBytes = wave->GetSampleCount() * static_cast<int64_t>(sizeof(float));
+  // The thread owns the sound; the temporary file is named here, on the
+  // walking thread, and renamed over the output only after a good encode.
+  pending.saved = std::async(std::launch::async, [wave = std::move(wave), output, bitrate]() -> bool {
+    const std::string temporary = TemporaryBeside(output);
+    if (temporary.empty())
+      return false;
+    CMP3Encoder encoder;
+    encoder.SetBitrate(bitrate);
+    int result = encoder.Encode(temporary.c_str(), wave.get());
+    if (result == 0 && std::rename(temporary.c_str(), output.c_str()) != 0)
+      result = -1;
+    if (result != 0)
+      std::remove(temporary.c_str());
+    return result == 0;
+  });
+  m_nPendingBytes += pending.nBytes;
+  m_Pending.push_back(std::move(pending));
+  // Wait while every encoder is busy or the sounds held pass the bound
+  // (one sound alone always goes).
+  while (static_cast<int>(m_Pending.size()) >= MaxEncodes() ||
+         (m_Pending.size() > 1 && m_nPendingBytes > kPendingBytes))
+    FinishOldest();
+  // Results already in are logged at once.
+  while (!m_Pending.empty() &&
+         m_Pending.front().saved.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+    FinishOldest();
+}
+
+void CBatchProcessor::FinishOldest()
+{
+  CPendingEncode pending = std::move(m_Pending.front());
+  m_Pending.pop_front();
+  m_nPendingBytes -= pending.nBytes;
+  const bool saved = pending.saved.get();
+  if (saved)
+    m_Written.insert(pending.strKey);
+  // Every older file is done, so this one's text goes straight out.
+  if (!m_Log)
+    return;
+  m_Log(saved ? std::string("\tEffect ok\r\n") : "\tUnable to save file " + pending.strOutput + "\r\n");
+  for (const std::string& text : pending.held)
+    m_Log(text);
+}
+
+void CBatchProcessor::FinishAll()
+{
+  while (!m_Pending.empty())
+    FinishOldest();
 }
 
 void CBatchProcessor::ProcessDirectory(const fs::path& folder, const fs::path& destination)
@@ -293,7 +373,8 @@ void CBatchProcessor::ProcessFile(const fs::path& path, const fs::path& destinat
 {
   const std::string name = path.filename().string();
   Log(name);
-  CWave wave;
+  auto loaded = std::make_unique<CWave>();
+  CWave& wave = *loaded;
   std::error_code ec;
   if (fs::is_directory(path, ec) || !Load(path.string(), name, wave)) {
     Log("\tFormat not supported : file ignored\r\n");
@@ -302,26 +383,20 @@ void CBatchProcessor::ProcessFile(const fs::path& path, const fs::path& destinat
   Log("\tExtract ok");
   const fs::path output = destination / OutputName(name, m_nOperation);
   const std::string key = fs::weakly_canonical(output, ec).string();
+  // An earlier file with this output name may still be encoding: its
+  // result decides.
+  while (IsPending(key))
+    FinishOldest();
   if (m_Written.count(key)) {
     Log("\tOutput name already used : file skipped\r\n");
     return;
   }
   Apply(m_nOperation, wave);
-  int result = -1;
   if (IsMp3Operation(m_nOperation)) {
-    const std::string temporary = TemporaryBeside(output);
-    if (!temporary.empty()) {
-      CMP3Encoder encoder;
-      encoder.SetBitrate(m_nOperation == 29 ? 128 : (m_nOperation == 30 ? 192 : 256));
-      result = encoder.Encode(temporary.c_str(), &wave);
-      if (result == 0 && std::rename(temporary.c_str(), output.c_str()) != 0)
-        result = -1;
-      if (result != 0)
-        std::remove(temporary.c_str());
-    }
-  } else {
-    result = wave.WriteWav(output.string().c_str());
+    StartEncode(std::move(loaded), output, key);
+    return;
   }
+  const int result = wave.WriteWav(output.string().c_str());
   if (result != 0) {
     Log("\tUnable to save file " + output.string() + "\r\n");
     return;

@@ -13,14 +13,26 @@
 // destination inside the source is refused (CheckFolders); one equal to it
 // is the caller's question; otherwise no source file is ever replaced.
 //
+// MP3 encoding, the slow part of the MP3 operations, runs for several files
+// at once (at most one per core, up to 8, and while their sounds stay under
+// kPendingBytes): the walk goes on loading the next files meanwhile. The
+// log reads exactly as if the files were done one by one: text that
+// follows a file still being encoded is held back until its result line.
+// Run returns only when every encode has ended.
+//
 // No Qt, no display. Thread: the caller's (the batch window runs it on a
 // worker thread); the log sink and the plug-in chain are called there.
 
 #include <atomic>
+#include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
+#include <future>
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 class CWave;
 
@@ -71,11 +83,30 @@ public:
 private:
   void ProcessDirectory(const std::filesystem::path& folder, const std::filesystem::path& destination);
   void ProcessFile(const std::filesystem::path& path, const std::filesystem::path& destination);
-  void Log(const std::string& text) const
-  {
-    if (m_Log)
-      m_Log(text);
-  }
+  void Log(const std::string& text);
+
+  // An MP3 encode still running, with the log text that came after it.
+  struct CPendingEncode {
+    std::future<bool> saved;
+    std::string strKey;     // the output's canonical name
+    std::string strOutput;  // for the failure line
+    int64_t nBytes = 0;     // the sound it holds
+    std::vector<std::string> held;
+  };
+  // Hands the loaded, processed sound to an encoder thread.
+  void StartEncode(std::unique_ptr<CWave> wave, const std::filesystem::path& output, const std::string& key);
+  // Waits for the oldest encode and logs its result and the text held
+  // after it.
+  void FinishOldest();
+  void FinishAll();
+  bool IsPending(const std::string& key) const;
 
   std::set<std::string> m_Written;
+  std::deque<CPendingEncode> m_Pending;
+  int64_t m_nPendingBytes = 0;
+
+public:
+  // The sound bytes the encodes in flight may hold before the walk waits.
+  static constexpr int64_t kPendingBytes = 512LL << 20;
+  static int MaxEncodes();
 };

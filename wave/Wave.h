@@ -256,7 +256,10 @@ public:
   // Re-interleave the block in place and keep the per-channel automation in
   // step; loops and markers are frame positions and stay. The caller holds
   // the sample-data lock. A refused argument or allocation leaves the sound
-  // as it was.
+  // as it was. AddChannel, MixToMono and MonoToStereo report progress once
+  // per block and ask m_Progress's cancel query: when it answers true they
+  // return false with WasCancelled() true and the samples half moved, for
+  // the caller to restore from its own copy (an undo record).
 
   // Drops a channel (never the only one). The flags stay by index, so the
   // channel moving into the removed index takes over its flag.
@@ -320,13 +323,17 @@ public:
   // / 12) with the fifth-degree kernel and keeps the rate. Positive shifts
   // give a shorter, higher sound. The resampler's result.
   bool PitchShift(int semitones, int cents, bool interpolate);
-  // True when the last resample or pitch shift stopped at the cancel query
-  // (false after one that succeeded or was refused).
+  // True when the last resample, pitch shift, requantization, dither, trim,
+  // silence removal or channel conversion stopped at the cancel query (false
+  // after one that succeeded or was refused).
   bool WasCancelled() const { return m_bCancelled; }
 
   // --- Requantization and dither ---------------------------------------------
   // For 8 and 16 bits only (others: nothing); every sample, in place; no
-  // format field changes and no progress. Call under the sample-data lock.
+  // format field changes. Call under the sample-data lock. Progress once per
+  // block and the cancel query of m_Progress: when it answers true the call
+  // returns false with WasCancelled() true and the blocks before it changed
+  // (the caller restores them from its undo record).
   // White noise of 1 (type 0) or 2 (type 1) least significant bits at the
   // target width, from the 15-bit random sequence seeded with the time (or
   // with seed). The sums are not clipped.
@@ -344,8 +351,10 @@ public:
   // need none.
 
   // Removes the frames before the first and after the last frame with a
-  // channel's |x| above the threshold; nothing when no frame is.
-  void TrimSilence(float dB);
+  // channel's |x| above the threshold; nothing when no frame is. The search
+  // reports progress once per block and asks the cancel query; cancelled,
+  // it returns false with the sound as it was and WasCancelled() true.
+  bool TrimSilence(float dB);
   // Markers at every run of at least `seconds` of silence, once it ends: mode
   // 0 in its middle, 1 on the frame before it, 2 on the first frame after
   // it, 3 on both. Nothing unless the run is at least one frame long.
@@ -353,7 +362,9 @@ public:
   // Cuts every run of at least `seconds` of silence; a run reaching the end
   // keeps its first frame. Markers in a cut run are removed, later ones move
   // back, the automation follows; loops stay but never past the end. False
-  // unless the run is at least one frame long.
+  // unless the run is at least one frame long. Progress once per block and
+  // the cancel query: cancelled, false with WasCancelled() true and the
+  // sound half compacted, for the caller to restore from its undo record.
   bool RemoveSilences(float dB, float seconds);
 
   // The markers in min(a, b)..max(a, b), relative to the smaller, go to the
@@ -420,6 +431,15 @@ public:
 
 private:
   bool m_bCancelled = false;
+
+  // Calls perSample on every sample, frame block by frame block, with
+  // progress and the cancel query between blocks; false (WasCancelled)
+  // when stopped.
+  template <typename PerSample>
+  bool ForEachSampleInBlocks(PerSample perSample);
+  // Before frame `done` of a frame-by-frame walk: at each block boundary
+  // reports and asks the cancel query. False (WasCancelled) to stop now.
+  bool Continue(const platform::CBlockProgress& progress, int64_t done, int64_t frames);
 
   // Insert and Append: before frame at, 0..frame count.
   bool InsertFrames(const CWave& source, int at);

@@ -23,6 +23,14 @@ size_t ShiftChannelsUp(float* samples, int64_t frames, int channels, int index)
 
 }  // namespace
 
+bool CWave::Continue(const platform::CBlockProgress& progress, int64_t done, int64_t frames)
+{
+  if (done == 0 || done % platform::kBlockFrames != 0 || done >= frames || progress.Step(done))
+    return true;
+  m_bCancelled = true;
+  return false;
+}
+
 bool CWave::RemoveChannel(int channel)
 {
   if (m_nChannels == 1 || channel < 0 || channel >= m_nChannels)
@@ -47,6 +55,7 @@ bool CWave::RemoveChannel(int channel)
 
 bool CWave::AddChannel()
 {
+  m_bCancelled = false;
   if (m_nChannels >= kMaxChannels)
     return false;
   const int channels = m_nChannels;
@@ -59,7 +68,10 @@ bool CWave::AddChannel()
     return false;
   // From the last frame down: a frame's new place never overlaps a frame
   // not yet moved.
+  const platform::CBlockProgress progress(m_Progress, frames);
   for (int64_t f = frames - 1; f >= 0; --f) {
+    if (!Continue(progress, frames - 1 - f, frames))
+      return false;
     float* to = m_pSamples + f * (channels + 1);
     std::memmove(to, m_pSamples + f * channels, static_cast<size_t>(channels) * sizeof(float));
     to[channels] = 0.0f;
@@ -114,6 +126,7 @@ bool CWave::DuplicateChannel(int index)
 
 bool CWave::MixToMono(int mode)
 {
+  m_bCancelled = false;
   if (m_nChannels == 1)
     return true;
   if (mode >= m_nChannels || mode < -2)
@@ -130,7 +143,10 @@ bool CWave::MixToMono(int mode)
   }
   const int64_t frames = m_nFrames;
   // Frame f's mono value lands in element f, which no later frame reads.
+  const platform::CBlockProgress progress(m_Progress, frames);
   for (int64_t f = 0; f < frames; ++f) {
+    if (!Continue(progress, f, frames))
+      return false;
     const float* frame = m_pSamples + f * channels;
     if (mode >= 0) {
       m_pSamples[f] = frame[mode];
@@ -151,6 +167,7 @@ bool CWave::MixToMono(int mode)
 
 bool CWave::MonoToStereo()
 {
+  m_bCancelled = false;
   if (m_nChannels == 2)
     return true;
   if (m_nChannels > 2)
@@ -164,7 +181,10 @@ bool CWave::MonoToStereo()
     m_Automation.CopyChannel(1, 0);
   }
   m_nChannels = 2;
+  const platform::CBlockProgress progress(m_Progress, frames);
   for (int64_t f = frames - 1; f >= 0; --f) {
+    if (!Continue(progress, frames - 1 - f, frames))
+      return false;
     const float mono = m_pSamples[f];
     m_pSamples[2 * f] = mono;
     m_pSamples[2 * f + 1] = mono;

@@ -1,6 +1,7 @@
 // Requantization and dither: lowering the resolution of the samples in
 // memory to 8 or 16 bits so that the sound is heard as it will be saved.
 
+#include <algorithm>
 #include <ctime>
 
 #include "platform/Random15.h"
@@ -27,8 +28,28 @@ bool CWave::Dither(int bits, int type)
   return Dither(bits, type, static_cast<uint32_t>(std::time(nullptr)));
 }
 
+template <typename PerSample>
+bool CWave::ForEachSampleInBlocks(PerSample perSample)
+{
+  m_bCancelled = false;
+  const int64_t frames = m_nFrames;
+  const int64_t channels = m_nChannels;
+  const platform::CBlockProgress progress(m_Progress, frames);
+  for (int64_t f = 0; f < frames; f += platform::kBlockFrames) {
+    const int64_t end = std::min(f + platform::kBlockFrames, frames);
+    for (int64_t i = f * channels; i < end * channels; ++i)
+      perSample(m_pSamples[i]);
+    if (end < frames && !progress.Step(end)) {
+      m_bCancelled = true;
+      return false;
+    }
+  }
+  return true;
+}
+
 bool CWave::Dither(int bits, int type, uint32_t seed)
 {
+  m_bCancelled = false;
   if (bits != 8 && bits != 16)
     return true;
   // One random number per sample, spread evenly over about -1 to 1:
@@ -37,25 +58,22 @@ bool CWave::Dither(int bits, int type, uint32_t seed)
   const float g = static_cast<float>(1 / 32767.0);
   const double divisor = DitherDivisor(bits, type);
   platform::SeedRandom15(seed);
-  const int64_t count = GetSampleCount();
-  for (int64_t i = 0; i < count; ++i) {
+  return ForEachSampleInBlocks([&](float& sample) {
     const double u = platform::Random15() / 32768.0;
     const double d = (2 * (u * q + u * q + u * q) - 3 * (q - 1)) * g;
     if (divisor > 0.0)
-      m_pSamples[i] = static_cast<float>(m_pSamples[i] + d / divisor);
-  }
-  return true;
+      sample = static_cast<float>(sample + d / divisor);
+  });
 }
 
 bool CWave::Requantize(int bits)
 {
-  const int64_t count = GetSampleCount();
-  if (bits == 8) {
-    for (int64_t i = 0; i < count; ++i)
-      m_pSamples[i] = samplecodec::DecodeU8(samplecodec::EncodeU8(m_pSamples[i]));
-  } else if (bits == 16) {
-    for (int64_t i = 0; i < count; ++i)
-      m_pSamples[i] = samplecodec::DecodeS16(samplecodec::EncodeS16(m_pSamples[i]));
-  }
+  m_bCancelled = false;
+  if (bits == 8)
+    return ForEachSampleInBlocks(
+        [](float& sample) { sample = samplecodec::DecodeU8(samplecodec::EncodeU8(sample)); });
+  if (bits == 16)
+    return ForEachSampleInBlocks(
+        [](float& sample) { sample = samplecodec::DecodeS16(samplecodec::EncodeS16(sample)); });
   return true;
 }

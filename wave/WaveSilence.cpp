@@ -40,22 +40,34 @@ bool IsLoud(const float* frame, int channels, double threshold)
 
 }  // namespace
 
-void CWave::TrimSilence(float dB)
+bool CWave::TrimSilence(float dB)
 {
+  m_bCancelled = false;
   const double threshold = Threshold(dB);
   const int64_t frames = m_nFrames;
+  // Both searches only read; progress counts the frames looked at, and a
+  // stop between blocks leaves the sound untouched.
+  const platform::CBlockProgress progress(m_Progress, frames);
+  int64_t looked = 0;
   int64_t first = 0;
-  while (first < frames && !IsLoud(m_pSamples + first * m_nChannels, m_nChannels, threshold))
+  while (first < frames && !IsLoud(m_pSamples + first * m_nChannels, m_nChannels, threshold)) {
     ++first;
+    if (!Continue(progress, ++looked, frames))
+      return false;
+  }
   if (first == frames)
-    return;
+    return true;
   int64_t last = frames - 1;
-  while (!IsLoud(m_pSamples + last * m_nChannels, m_nChannels, threshold))
+  while (!IsLoud(m_pSamples + last * m_nChannels, m_nChannels, threshold)) {
     --last;
+    if (!Continue(progress, ++looked, frames))
+      return false;
+  }
   if (last < frames - 1)
     Delete(static_cast<int>(last + 1), static_cast<int>(frames - 1));
   if (first > 0)
     Delete(0, static_cast<int>(first - 1));
+  return true;
 }
 
 void CWave::MarkSilenceGaps(float dB, float seconds, int mode)
@@ -103,6 +115,7 @@ void CWave::MarkSilenceGaps(float dB, float seconds, int mode)
 
 bool CWave::RemoveSilences(float dB, float seconds)
 {
+  m_bCancelled = false;
   if (!(seconds > 0.0f))
     return false;
   const double minimum = MinimumFrames(m_nSampleRate, seconds);
@@ -119,7 +132,10 @@ bool CWave::RemoveSilences(float dB, float seconds)
   bool open = false;
   int64_t gapStart = 0;  // first silent frame of the open gap (original position)
   int64_t removed = 0;
+  const platform::CBlockProgress progress(m_Progress, frames);
   for (int64_t f = 0; f < frames; ++f) {
+    if (!Continue(progress, f, frames))
+      return false;
     const float* frame = m_pSamples + f * channels;
     run = IsSilent(frame, channels, threshold) ? run + 1 : 0;
     if (static_cast<double>(run) >= minimum && !open) {

@@ -16,6 +16,7 @@
 
 #include "dsp/BatchProcessor.h"
 #include "tests/support/ByteFile.h"
+#include "wave/Mp3Encoder.h"
 #include "wave/Wave.h"
 
 namespace fs = std::filesystem;
@@ -262,4 +263,69 @@ TEST(BatchVstChain, AStageThatDoesNotProcessHandsSilenceOn)
       wave, [](int position) { return position == 0 ? 1 : -1; }, [](int, float**, float**, int, int) {}));
   for (int f = 0; f < 100; ++f)
     ASSERT_EQ(wave.GetSample(f, 0), 0.0f);
+}
+
+// MP3 encodes run several at once; the log and the outputs are those of
+// files done one by one, also when two sources give one output name (the
+// second waits for the first's result) and when a save fails.
+TEST_F(BatchProcessor, ParallelMp3EncodesKeepTheLogInOrder)
+{
+  for (int i = 0; i < 12; ++i)
+    ASSERT_TRUE(Shell("sox -D -n -b 16 -r 44100 -c 2 '" + m_Src + "/x/t" + std::to_string(10 + i) +
+                      ".wav' synth 0.3 sine " + std::to_string(200 + 50 * i)));
+  ASSERT_TRUE(Shell("sox -D -n -b 16 -r 8000 -c 1 '" + m_Src + "/a.wav' synth 0.1 sine 100"));
+  const auto sources = Tree(m_Src);
+  const std::string log = RunBatch(29, true);
+  std::string expected =
+      "a.mp3\tExtract ok\tEffect ok\r\n"
+      "a.wav\tExtract ok\tOutput name already used : file skipped\r\n"
+      "b.wav\tExtract ok\tEffect ok\r\n"
+      "c.txt\tFormat not supported : file ignored\r\n"
+      "d.wav\tFormat not supported : file ignored\r\n";
+  for (int i = 0; i < 12; ++i)
+    expected += "t" + std::to_string(10 + i) + ".wav\tExtract ok\tEffect ok\r\n";
+  expected += "y.wav\tExtract ok\tEffect ok\r\n";
+  EXPECT_EQ(log, expected);
+  EXPECT_EQ(Tree(m_Src), sources);
+  std::vector<std::string> names = {"a.mp3", "b.mp3", "e.wav", "x"};
+  for (int i = 0; i < 12; ++i)
+    names.push_back("x/t" + std::to_string(10 + i) + ".mp3");
+  names.push_back("x/y.mp3");
+  EXPECT_EQ(Names(m_Dst), names) << "no temporary file is left";
+  // Each output is a whole encode: 0.3 s at 44100 Hz decoded back.
+  for (int i = 0; i < 12; ++i) {
+    CWave decoded;
+    ASSERT_TRUE(CBatchProcessor::Load(m_Dst + "/x/t" + std::to_string(10 + i) + ".mp3", "t.mp3", decoded));
+    EXPECT_EQ(decoded.GetSampleRate(), 44100);
+    EXPECT_GE(decoded.GetFrameCount(), 13230);
+    EXPECT_LE(decoded.GetFrameCount(), 13230 + 4 * 1152);
+  }
+  CWave first;
+  ASSERT_TRUE(CBatchProcessor::Load(m_Dst + "/a.mp3", "a.mp3", first));
+  EXPECT_EQ(first.GetSampleRate(), 44100) << "the first source's result stays";
+  // Byte for byte what one encode on its own writes: the same settings.
+  for (int i : {0, 7, 11}) {
+    const std::string name = "t" + std::to_string(10 + i);
+    CWave source;
+    ASSERT_TRUE(CBatchProcessor::Load(m_Src + "/x/" + name + ".wav", name + ".wav", source));
+    CMP3Encoder alone;
+    alone.SetBitrate(128);
+    ASSERT_EQ(alone.Encode(m_Dir.File(name + ".mp3").c_str(), &source), 0);
+    EXPECT_EQ(test::ReadFile(m_Dst + "/x/" + name + ".mp3"), test::ReadFile(m_Dir.File(name + ".mp3"))) << name;
+  }
+}
+
+TEST_F(BatchProcessor, AFailedMp3SaveIsLoggedAfterTheFilesBeforeIt)
+{
+  fs::remove_all(m_Dst);
+  CBatchProcessor batch;
+  batch.m_strSource = m_Src + "/x";
+  batch.m_strDestination = m_Dst;
+  batch.m_nOperation = 30;
+  batch.m_bRunning = true;
+  std::string log;
+  batch.m_Log = [&](const std::string& text) { log += text; };
+  batch.Run();
+  EXPECT_EQ(log, "y.wav\tExtract ok\tUnable to save file " + m_Dst + "/y.mp3\r\n");
+  EXPECT_FALSE(fs::exists(m_Dst));
 }
