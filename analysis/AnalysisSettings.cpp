@@ -1,6 +1,7 @@
 #include "analysis/AnalysisSettings.h"
 
 #include "platform/Numbers.h"
+#include "state/Profile.h"
 
 namespace analysis {
 
@@ -31,6 +32,26 @@ bool AcceptConfig(ConfigValues& values, const std::string& lengthText, int fftEn
   if (IsValidWindow(windowEntry)) values.window = windowEntry;
   error.clear();
   return true;
+}
+
+ProfileSettings LoadProfileSettings(const CProfile& profile, const char* section, const ConfigValues& defaults) {
+  ProfileSettings settings;
+  settings.blackWhite = profile.GetProfileBool(section, "Black and white", false);
+  ConfigValues& v = settings.values;
+  v.fftSize = profile.GetProfileInt(section, "FFT data size", defaults.fftSize);
+  if (!IsValidFftSize(v.fftSize)) v.fftSize = defaults.fftSize;
+  v.length = profile.GetProfileInt(section, "FFT data lenght", defaults.length);
+  if (v.length < 1 || v.length > kMaxLength) v.length = defaults.length;
+  v.window = profile.GetProfileInt(section, "Window", defaults.window);
+  if (!IsValidWindow(v.window)) v.window = defaults.window;
+  return settings;
+}
+
+void SaveProfileSettings(const CProfile& profile, const char* section, const ProfileSettings& settings) {
+  profile.WriteProfileBool(section, "Black and white", settings.blackWhite);
+  profile.WriteProfileInt(section, "FFT data size", settings.values.fftSize);
+  profile.WriteProfileInt(section, "FFT data lenght", settings.values.length);
+  profile.WriteProfileInt(section, "Window", settings.values.window);
 }
 
 }  // namespace analysis

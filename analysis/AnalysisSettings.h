@@ -9,6 +9,8 @@
 
 #include <string>
 
+class CProfile;
+
 namespace analysis {
 
 constexpr int kFftSizeEntries = 16;
@@ -38,5 +40,15 @@ struct ConfigValues {
 // values untouched. An unselected combo keeps the value it had.
 bool AcceptConfig(ConfigValues& values, const std::string& lengthText, int fftEntry, int windowEntry,
                   std::string& error);
+
+// The four values both windows keep in their profile section: "Black and
+// white", "FFT data size", "FFT data lenght" and "Window". A size, length
+// or window read that is out of range takes its value in defaults.
+struct ProfileSettings {
+  bool blackWhite = false;
+  ConfigValues values;
+};
+ProfileSettings LoadProfileSettings(const CProfile& profile, const char* section, const ConfigValues& defaults);
+void SaveProfileSettings(const CProfile& profile, const char* section, const ProfileSettings& settings);
 
 }  // namespace analysis

@@ -111,14 +111,7 @@ void C3DFrequencyEditorWnd::ComputeSpectra()
 
 void C3DFrequencyEditorWnd::OnConfiguration()
 {
-  CSonogramConfigDlg dialog(this);
-  dialog.m_nFftSize = m_Engine.m_nFftSize;
-  dialog.m_nLength = m_Engine.m_nSlices;
-  dialog.m_nWindow = m_Engine.m_nWindow;
-  if (dialog.DoModal() != IDOK) return;
-  m_Engine.m_nFftSize = dialog.m_nFftSize;
-  m_Engine.m_nSlices = dialog.m_nLength;
-  m_Engine.m_nWindow = dialog.m_nWindow;
+  if (!CSonogramConfigDlg::Edit(this, m_Engine.m_nFftSize, m_Engine.m_nSlices, m_Engine.m_nWindow)) return;
   SaveSettings();
   ComputeSpectra();
 }

@@ -147,21 +147,16 @@ void CSonogram::IncreaseSaturation() { m_dSaturation = std::max(m_dSaturation - 
 void CSonogram::DecreaseSaturation() { m_dSaturation = std::min(m_dSaturation + 10.0, kMaxSaturation); }
 
 void CSonogram::LoadSettings(const CProfile& profile) {
-  m_bBlackWhite = profile.GetProfileBool(kSection, "Black and white", false);
-  m_nFftSize = profile.GetProfileInt(kSection, "FFT data size", 256);
-  if (!analysis::IsValidFftSize(m_nFftSize)) m_nFftSize = 256;
-  m_nColumns = profile.GetProfileInt(kSection, "FFT data lenght", 1024);
-  if (m_nColumns < 1 || m_nColumns > analysis::kMaxLength) m_nColumns = 1024;
-  m_nWindow = profile.GetProfileInt(kSection, "Window", 5);
-  if (!analysis::IsValidWindow(m_nWindow)) m_nWindow = 5;
+  const analysis::ProfileSettings settings = analysis::LoadProfileSettings(profile, kSection, {256, 1024, 5});
+  m_bBlackWhite = settings.blackWhite;
+  m_nFftSize = settings.values.fftSize;
+  m_nColumns = settings.values.length;
+  m_nWindow = settings.values.window;
   m_dSaturation = profile.GetProfileFloat(kSection, "Saturation", 70.0f);
   if (!(m_dSaturation >= kMinSaturation && m_dSaturation <= kMaxSaturation)) m_dSaturation = 70.0;
 }
 
 void CSonogram::SaveSettings(const CProfile& profile) const {
-  profile.WriteProfileBool(kSection, "Black and white", m_bBlackWhite);
-  profile.WriteProfileInt(kSection, "FFT data size", m_nFftSize);
-  profile.WriteProfileInt(kSection, "FFT data lenght", m_nColumns);
-  profile.WriteProfileInt(kSection, "Window", m_nWindow);
+  analysis::SaveProfileSettings(profile, kSection, {m_bBlackWhite, {m_nFftSize, m_nColumns, m_nWindow}});
   profile.WriteProfileFloat(kSection, "Saturation", static_cast<float>(m_dSaturation));
 }

@@ -66,3 +66,16 @@ bool CSonogramConfigDlg::OnOK()
   m_nWindow = values.window;
   return true;
 }
+
+bool CSonogramConfigDlg::Edit(QWidget* parent, int& fftSize, int& length, int& window)
+{
+  CSonogramConfigDlg dialog(parent);
+  dialog.m_nFftSize = fftSize;
+  dialog.m_nLength = length;
+  dialog.m_nWindow = window;
+  if (dialog.DoModal() != IDOK) return false;
+  fftSize = dialog.m_nFftSize;
+  length = dialog.m_nLength;
+  window = dialog.m_nWindow;
+  return true;
+}

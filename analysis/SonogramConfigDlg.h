@@ -26,6 +26,10 @@ public:
   int m_nLength = 256;
   int m_nWindow = 5;
 
+  // Runs the dialog on fftSize, length and window; on OK they take what
+  // it accepted and true comes back, on Cancel they stay.
+  static bool Edit(QWidget* parent, int& fftSize, int& length, int& window);
+
 protected:
   void OnInitDialog() override;
   bool OnOK() override;

@@ -80,14 +80,7 @@ void CSonogramView::Rebuild()
 
 void CSonogramView::OnConfiguration()
 {
-  CSonogramConfigDlg dialog(this);
-  dialog.m_nFftSize = m_Engine.m_nFftSize;
-  dialog.m_nLength = m_Engine.m_nColumns;
-  dialog.m_nWindow = m_Engine.m_nWindow;
-  if (dialog.DoModal() != IDOK) return;
-  m_Engine.m_nFftSize = dialog.m_nFftSize;
-  m_Engine.m_nColumns = dialog.m_nLength;
-  m_Engine.m_nWindow = dialog.m_nWindow;
+  if (!CSonogramConfigDlg::Edit(this, m_Engine.m_nFftSize, m_Engine.m_nColumns, m_Engine.m_nWindow)) return;
   SaveSettings();
   Rebuild();
 }

@@ -196,18 +196,13 @@ void C3DSpectrum::ZoomIn() {
 }
 
 void C3DSpectrum::LoadSettings(const CProfile& profile) {
-  m_bBlackWhite = profile.GetProfileBool(kSection, "Black and white", false);
-  m_nFftSize = profile.GetProfileInt(kSection, "FFT data size", 512);
-  if (!analysis::IsValidFftSize(m_nFftSize)) m_nFftSize = 512;
-  m_nSlices = profile.GetProfileInt(kSection, "FFT data lenght", 256);
-  if (m_nSlices < 1 || m_nSlices > analysis::kMaxLength) m_nSlices = 256;
-  m_nWindow = profile.GetProfileInt(kSection, "Window", 5);
-  if (!analysis::IsValidWindow(m_nWindow)) m_nWindow = 5;
+  const analysis::ProfileSettings settings = analysis::LoadProfileSettings(profile, kSection, {512, 256, 5});
+  m_bBlackWhite = settings.blackWhite;
+  m_nFftSize = settings.values.fftSize;
+  m_nSlices = settings.values.length;
+  m_nWindow = settings.values.window;
 }
 
 void C3DSpectrum::SaveSettings(const CProfile& profile) const {
-  profile.WriteProfileBool(kSection, "Black and white", m_bBlackWhite);
-  profile.WriteProfileInt(kSection, "FFT data size", m_nFftSize);
-  profile.WriteProfileInt(kSection, "FFT data lenght", m_nSlices);
-  profile.WriteProfileInt(kSection, "Window", m_nWindow);
+  analysis::SaveProfileSettings(profile, kSection, {m_bBlackWhite, {m_nFftSize, m_nSlices, m_nWindow}});
 }

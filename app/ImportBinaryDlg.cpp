@@ -4,11 +4,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "platform/Numbers.h"
@@ -33,20 +31,13 @@ CImportBinaryDlg::CImportBinaryDlg(QWidget* parent)
 {
   setWindowTitle(QStringLiteral("Import binary file"));
   SetControlId(this, kTemplateId);
-  SetControlId(m_pFileName, kFileNameId);
   SetControlId(m_pRate, kRateId);
   SetControlId(m_pOffset, kOffsetId);
   SetControlId(m_pChannels, kChannelsId);
   for (QLineEdit* edit : {m_pRate, m_pOffset, m_pChannels})
     edit->setMaxLength(kMaxText);
 
-  auto* browse = new QPushButton(QStringLiteral("Browse"), this);
-  SetControlId(browse, kBrowseId);
-  connect(browse, &QPushButton::clicked, this, [this] { OnBrowse(); });
-  auto* file = new QHBoxLayout;
-  file->addWidget(new QLabel(QStringLiteral("File name"), this));
-  file->addWidget(m_pFileName, 1);
-  file->addWidget(browse);
+  QHBoxLayout* file = CBinaryFormatGroups::FileRow(this, m_pFileName, [this] { OnBrowse(); });
 
   auto* numbers = new QGridLayout;
   numbers->addWidget(new QLabel(QStringLiteral("Frequency"), this), 0, 0);
@@ -58,27 +49,12 @@ CImportBinaryDlg::CImportBinaryDlg(QWidget* parent)
   numbers->addWidget(m_pOffset, 2, 1);
   numbers->addWidget(new QLabel(QStringLiteral("Bytes"), this), 2, 2);
 
-  m_pFormats =
-      std::make_unique<CBinaryFormatGroups>(this, m_nSign, m_nByteOrder, m_nBitsPerSample, m_nFormat);
+  m_pFormats = std::make_unique<CBinaryFormatGroups>(this, *this);
 
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  SetControlId(buttons->button(QDialogButtonBox::Ok), IDOK);
-  SetControlId(buttons->button(QDialogButtonBox::Cancel), IDCANCEL);
-  connect(buttons, &QDialogButtonBox::accepted, this, &CImportBinaryDlg::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &CImportBinaryDlg::reject);
-
-  auto* left = new QVBoxLayout;
-  left->addLayout(numbers);
-  left->addWidget(m_pFormats->GetSignGroup());
-  left->addWidget(m_pFormats->GetOrderGroup());
-  left->addStretch(1);
-  auto* groups = new QHBoxLayout;
-  groups->addLayout(left);
-  groups->addWidget(m_pFormats->GetBitsGroup());
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(file);
-  layout->addLayout(groups);
-  layout->addWidget(buttons);
+  layout->addLayout(m_pFormats->LayOut(numbers));
+  layout->addWidget(MakeOkCancelButtons());
 }
 
 CImportBinaryDlg::~CImportBinaryDlg() = default;

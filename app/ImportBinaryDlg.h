@@ -26,27 +26,16 @@
 
 class QLineEdit;
 
-class CImportBinaryDlg : public CDialog {
+// The format members and the file-name, browse and format control ids
+// are CBinaryFormat's.
+class CImportBinaryDlg : public CDialog, public CBinaryFormat {
   Q_OBJECT
 
 public:
   static constexpr unsigned kTemplateId = 157;
-  static constexpr unsigned kFileNameId = 1047;
-  static constexpr unsigned kBrowseId = 1048;
   static constexpr unsigned kRateId = 1036;
   static constexpr unsigned kOffsetId = 1037;
   static constexpr unsigned kChannelsId = 1049;
-  static constexpr unsigned kSignedId = CBinaryFormatGroups::kSignedId;
-  static constexpr unsigned kUnsignedId = CBinaryFormatGroups::kUnsignedId;
-  static constexpr unsigned kLittleEndianId = CBinaryFormatGroups::kLittleEndianId;
-  static constexpr unsigned kBigEndianId = CBinaryFormatGroups::kBigEndianId;
-  static constexpr unsigned k8BitsId = CBinaryFormatGroups::k8BitsId;
-  static constexpr unsigned k24BitsId = CBinaryFormatGroups::k24BitsId;
-  static constexpr unsigned k16BitsId = CBinaryFormatGroups::k16BitsId;
-  static constexpr unsigned k32BitsPcmId = CBinaryFormatGroups::k32BitsPcmId;
-  static constexpr unsigned k32BitsFloatId = CBinaryFormatGroups::k32BitsFloatId;
-  static constexpr unsigned k64BitsPcmId = CBinaryFormatGroups::k64BitsPcmId;
-  static constexpr unsigned k64BitsFloatId = CBinaryFormatGroups::k64BitsFloatId;
   // The number edits are read up to this many characters.
   static constexpr int kMaxText = 256;
 
@@ -55,11 +44,7 @@ public:
 
   int m_nSampleRate = 44100;
   int m_nFileOffset = 0; // bytes
-  int m_nSign = 0;       // 0 signed, 1 unsigned
-  int m_nByteOrder = 2;  // 2 little-endian, 3 big-endian
-  int m_nBitsPerSample = 16;
   int m_nChannels = 1; // 1..16
-  int m_nFormat = 1;   // 1 integer PCM, 3 float
   QString m_strFileName;
 
 protected:

@@ -10,10 +10,6 @@
 // bench_document_open [folder]   (default: a new folder under the temporary
 // folder; it needs about 700 MB of disk and is emptied at the end)
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -29,13 +25,12 @@
 
 #include "app/MainFrame.h"
 #include "app/QuorvaneApp.h"
+#include "bench/BenchProcess.h"
 #include "document/ChildFrame.h"
 #include "document/DocumentTemplate.h"
 #include "document/QuorvaneDoc.h"
 #include "document/QuorvaneView.h"
 #include "wave/Wave.h"
-
-extern char** environ;
 
 namespace {
 
@@ -44,41 +39,9 @@ constexpr int kRedraws = 50;
 constexpr double kOpenGoal = 1.2;
 constexpr double kRedrawGoalMs = 16.0;
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point start)
-{
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-long PeakKilobytes()
-{
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
-int Spawn(std::vector<std::string> args, const std::string& output)
-{
-  std::vector<char*> argv;
-  for (std::string& a : args)
-    argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.empty() ? "/dev/null" : output.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0)
-    return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid)
-    return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using bench::Clock;
+using bench::PeakKilobytes;
+using bench::Seconds;
 
 // --- The measured processes ------------------------------------------------------------
 
@@ -163,7 +126,7 @@ bool RunOnce(const std::string& self, const std::vector<std::string>& args, cons
 {
   std::vector<std::string> command = {self};
   command.insert(command.end(), args.begin(), args.end());
-  if (Spawn(command, out) != 0)
+  if (bench::Spawn(command, out, bench::ChildErrors::Hidden) != 0)
     return false;
   std::ifstream in(out);
   Figures f;
@@ -205,9 +168,9 @@ int main(int argc, char** argv)
 
   std::printf("Making an hour of 44.1 kHz stereo 16-bit audio with sox...\n");
   std::fflush(stdout);
-  if (Spawn({"sox", "-D", "-n", "-r", "44100", "-b", "16", "-c", "2", wav, "synth", "3600", "sine",
-             "100-2000", "sine", "440", "vol", "0.6"},
-            "") != 0) {
+  if (bench::Spawn({"sox", "-D", "-n", "-r", "44100", "-b", "16", "-c", "2", wav, "synth", "3600", "sine",
+                    "100-2000", "sine", "440", "vol", "0.6"},
+                   "", bench::ChildErrors::Hidden) != 0) {
     std::fprintf(stderr, "bench_document_open: sox could not make %s\n", wav.c_str());
     return 1;
   }

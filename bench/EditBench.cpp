@@ -14,9 +14,6 @@
 // the undo records need about 450 MB of disk; emptied at the end)
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -31,55 +28,23 @@
 
 #include "app/MainFrame.h"
 #include "app/QuorvaneApp.h"
+#include "bench/BenchProcess.h"
 #include "document/DocumentTemplate.h"
 #include "document/QuorvaneDoc.h"
 #include "platform/ProgramFolder.h"
 #include "wave/Wave.h"
 
-extern char** environ;
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::PeakKilobytes;
+using bench::Seconds;
 
 constexpr int kRate = 44100;
 constexpr int kChannels = 2;
 constexpr int64_t kMinute = 60LL * kRate;
 constexpr int64_t kHour = 60 * kMinute;
 constexpr int64_t kFrameBytes = kChannels * sizeof(float);
-
-double Seconds(Clock::time_point start)
-{
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-long PeakKilobytes()
-{
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
-int Spawn(std::vector<std::string> args, const std::string& output)
-{
-  std::vector<char*> argv;
-  for (std::string& a : args)
-    argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0)
-    return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid)
-    return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // --- The edits, in the application --------------------------------------------------------
 
@@ -256,14 +221,14 @@ int main(int argc, char** argv)
          peaks = 0, build = 0;
   long peakKb = 0;
   double cutMove = 0, pasteMove = 0, undoPasteMove = 0, undoCutMove = 0, write = 0, copyOnce = 0;
-  bool ok = Spawn({self, "--edits", folder.string()}, out) == 0;
+  bool ok = bench::Spawn({self, "--edits", folder.string()}, out, bench::ChildErrors::Shown) == 0;
   if (ok) {
     std::ifstream in(out);
     in >> cut >> paste >> undoPaste >> undoCut >> deleteOnly >> peakKb >> record >> copyRange >> image >>
         peaks >> build;
     ok = static_cast<bool>(in);
   }
-  if (ok && Spawn({self, "--anchors", folder.string()}, out) == 0) {
+  if (ok && bench::Spawn({self, "--anchors", folder.string()}, out, bench::ChildErrors::Shown) == 0) {
     std::ifstream in(out);
     in >> cutMove >> pasteMove >> undoPasteMove >> undoCutMove >> write >> copyOnce;
     ok = static_cast<bool>(in);

@@ -1,6 +1,10 @@
 #include "document/BinaryFormatGroups.h"
 
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -13,8 +17,9 @@ const std::array<CBinaryFormatGroups::CFormatButton, 6> CBinaryFormatGroups::kFo
     {k64BitsFloatId, 64, 3, false, false},
 }};
 
-CBinaryFormatGroups::CBinaryFormatGroups(QWidget* dialog, int& sign, int& byteOrder, int& bits, int& format)
-    : m_nSign(sign), m_nByteOrder(byteOrder), m_nBitsPerSample(bits), m_nFormat(format),
+CBinaryFormatGroups::CBinaryFormatGroups(QWidget* dialog, CBinaryFormat& fields)
+    : m_nSign(fields.m_nSign), m_nByteOrder(fields.m_nByteOrder), m_nBitsPerSample(fields.m_nBitsPerSample),
+      m_nFormat(fields.m_nFormat),
       m_pSignGroup(new QGroupBox(QStringLiteral("Sign"), dialog)),
       m_pOrderGroup(new QGroupBox(QStringLiteral("Byte order"), dialog)),
       m_pBitsGroup(new QGroupBox(QStringLiteral("Bit per sample"), dialog))
@@ -95,4 +100,32 @@ void CBinaryFormatGroups::SelectFromMembers()
     button(m_pBitsGroup, format.nId)->setChecked(true);
     EnableGroups(format.bSign, format.bByteOrder);
   }
+}
+
+QHBoxLayout* CBinaryFormatGroups::LayOut(QLayout* above) const
+{
+  auto* left = new QVBoxLayout;
+  if (above)
+    left->addLayout(above);
+  left->addWidget(m_pSignGroup);
+  left->addWidget(m_pOrderGroup);
+  left->addStretch(1);
+  auto* groups = new QHBoxLayout;
+  groups->addLayout(left);
+  groups->addWidget(m_pBitsGroup);
+  return groups;
+}
+
+QHBoxLayout* CBinaryFormatGroups::FileRow(QWidget* dialog, QLineEdit* fileName,
+                                          const std::function<void()>& onBrowse)
+{
+  fileName->setObjectName(QString::number(kFileNameId));
+  auto* browse = new QPushButton(QStringLiteral("Browse"), dialog);
+  browse->setObjectName(QString::number(kBrowseId));
+  QObject::connect(browse, &QPushButton::clicked, dialog, onBrowse);
+  auto* file = new QHBoxLayout;
+  file->addWidget(new QLabel(QStringLiteral("File name"), dialog));
+  file->addWidget(fileName, 1);
+  file->addWidget(browse);
+  return file;
 }

@@ -9,13 +9,20 @@
 // Thread: UI only.
 
 #include <array>
+#include <functional>
 
 class QGroupBox;
+class QHBoxLayout;
+class QLayout;
+class QLineEdit;
 class QRadioButton;
 class QWidget;
 
-class CBinaryFormatGroups {
-public:
+// The ids of the shared controls, a base of both dialogs so that each
+// offers them as its own (CImportBinaryDlg::kSignedId ...).
+struct CBinaryFormatIds {
+  static constexpr unsigned kFileNameId = 1047;
+  static constexpr unsigned kBrowseId = 1048;
   static constexpr unsigned kSignedId = 1038;
   static constexpr unsigned kUnsignedId = 1039;
   static constexpr unsigned kLittleEndianId = 1040;
@@ -27,6 +34,18 @@ public:
   static constexpr unsigned k32BitsFloatId = 1046;
   static constexpr unsigned k64BitsPcmId = 1050;
   static constexpr unsigned k64BitsFloatId = 1051;
+};
+
+// The sample format both dialogs edit: their public members.
+struct CBinaryFormat : CBinaryFormatIds {
+  int m_nSign = 0;      // 0 signed, 1 unsigned
+  int m_nByteOrder = 2; // 2 little-endian, 3 big-endian
+  int m_nBitsPerSample = 16;
+  int m_nFormat = 1; // 1 integer PCM, 3 float
+};
+
+class CBinaryFormatGroups : public CBinaryFormatIds {
+public:
 
   struct CFormatButton {
     unsigned nId;
@@ -37,15 +56,23 @@ public:
   };
   static const std::array<CFormatButton, 6> kFormats;
 
-  // Builds the three groups as children of dialog; the members must live
-  // as long as the dialog.
-  CBinaryFormatGroups(QWidget* dialog, int& sign, int& byteOrder, int& bits, int& format);
+  // Builds the three groups as children of dialog, working on fields; the
+  // fields must live as long as the dialog.
+  CBinaryFormatGroups(QWidget* dialog, CBinaryFormat& fields);
   CBinaryFormatGroups(const CBinaryFormatGroups&) = delete;
   CBinaryFormatGroups& operator=(const CBinaryFormatGroups&) = delete;
 
   QGroupBox* GetSignGroup() const { return m_pSignGroup; }
   QGroupBox* GetOrderGroup() const { return m_pOrderGroup; }
   QGroupBox* GetBitsGroup() const { return m_pBitsGroup; }
+
+  // The sign and byte-order groups in a column under above (when given),
+  // beside the sample-format group.
+  QHBoxLayout* LayOut(QLayout* above = nullptr) const;
+
+  // The "File name" row of dialog: its label, fileName stretching, and a
+  // "Browse" button (kBrowseId) that calls onBrowse.
+  static QHBoxLayout* FileRow(QWidget* dialog, QLineEdit* fileName, const std::function<void()>& onBrowse);
 
   // When the dialog opens: the sign and byte-order buttons of the members
   // are checked, 64 bits forces float, the format button is chosen by the

@@ -1,11 +1,8 @@
 #include "document/ExportBinaryDlg.h"
 
 #include <QDialogButtonBox>
-#include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "document/FileDialogs.h"
@@ -14,36 +11,15 @@ CExportBinaryDlg::CExportBinaryDlg(QWidget* parent) : CDialog(parent), m_pFileNa
 {
   setWindowTitle(QStringLiteral("Export binary file: no header, no chunk"));
   SetControlId(this, kTemplateId);
-  SetControlId(m_pFileName, kFileNameId);
 
-  auto* browse = new QPushButton(QStringLiteral("Browse"), this);
-  SetControlId(browse, kBrowseId);
-  connect(browse, &QPushButton::clicked, this, [this] { OnBrowse(); });
-  auto* file = new QHBoxLayout;
-  file->addWidget(new QLabel(QStringLiteral("File name"), this));
-  file->addWidget(m_pFileName, 1);
-  file->addWidget(browse);
+  QHBoxLayout* file = CBinaryFormatGroups::FileRow(this, m_pFileName, [this] { OnBrowse(); });
 
-  m_pFormats =
-      std::make_unique<CBinaryFormatGroups>(this, m_nSign, m_nByteOrder, m_nBitsPerSample, m_nFormat);
+  m_pFormats = std::make_unique<CBinaryFormatGroups>(this, *this);
 
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  SetControlId(buttons->button(QDialogButtonBox::Ok), IDOK);
-  SetControlId(buttons->button(QDialogButtonBox::Cancel), IDCANCEL);
-  connect(buttons, &QDialogButtonBox::accepted, this, &CExportBinaryDlg::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &CExportBinaryDlg::reject);
-
-  auto* groups = new QHBoxLayout;
-  auto* left = new QVBoxLayout;
-  left->addWidget(m_pFormats->GetSignGroup());
-  left->addWidget(m_pFormats->GetOrderGroup());
-  left->addStretch(1);
-  groups->addLayout(left);
-  groups->addWidget(m_pFormats->GetBitsGroup());
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(file);
-  layout->addLayout(groups);
-  layout->addWidget(buttons);
+  layout->addLayout(m_pFormats->LayOut());
+  layout->addWidget(MakeOkCancelButtons());
 }
 
 CExportBinaryDlg::~CExportBinaryDlg() = default;

@@ -5,7 +5,6 @@
 #include <QLineEdit>
 
 #include "dsp/DialogText.h"
-#include "res/Strings.h"
 
 using namespace dspdlg;
 
@@ -20,12 +19,8 @@ CBandPassDlg::CBandPassDlg(QWidget* parent)
   auto* grid = new QGridLayout(this);
   auto* properties = new QGroupBox(QStringLiteral("Properties"), this);
   auto* p = new QGridLayout(properties);
-  p->addWidget(Label(this, "Frequency"), 0, 0);
-  p->addWidget(m_pFrequency, 0, 1);
-  p->addWidget(Label(this, "Hz"), 0, 2);
-  p->addWidget(Label(this, "Bandwidth"), 1, 0);
-  p->addWidget(m_pBandwidth, 1, 1);
-  p->addWidget(Label(this, "%"), 1, 2);
+  AddEditRow(p, this, 0, "Frequency", m_pFrequency, "Hz");
+  AddEditRow(p, this, 1, "Bandwidth", m_pBandwidth, "%");
   auto* type = new QGroupBox(QStringLiteral("Filter type"), this);
   auto* t = new QGridLayout(type);
   t->addWidget(Radio(this, m_pTypes, "Band pass", kPassId, 1), 0, 0);
@@ -47,12 +42,8 @@ void CBandPassDlg::OnInitDialog()
 
 bool CBandPassDlg::OnOK()
 {
-  double frequency = 0.0;
-  if (!ReadDouble(m_pFrequency, frequency) || frequency < 0.0 || AtOrAboveHalf(frequency, m_nSampleRate)) {
-    Refuse(res::LoadString(res::IDS_FREQUENCY_ERROR));
+  if (!ReadFrequency(m_pFrequency, m_nSampleRate, m_dFrequency))
     return false;
-  }
-  m_dFrequency = frequency;
   double width = 0.0;
   if (!ReadDouble(m_pBandwidth, width) || width < 0.0 || width >= kMaxBandwidth) {
     Refuse("Bandwidth error");

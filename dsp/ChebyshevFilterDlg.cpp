@@ -5,7 +5,6 @@
 #include <QLineEdit>
 
 #include "dsp/DialogText.h"
-#include "res/Strings.h"
 
 using namespace dspdlg;
 
@@ -21,14 +20,9 @@ CChebyshevFilterDlg::CChebyshevFilterDlg(QWidget* parent)
   auto* grid = new QGridLayout(this);
   auto* properties = new QGroupBox(QStringLiteral("Properties"), this);
   auto* p = new QGridLayout(properties);
-  p->addWidget(Label(this, "Frequency"), 0, 0);
-  p->addWidget(m_pFrequency, 0, 1);
-  p->addWidget(Label(this, "Hz"), 0, 2);
-  p->addWidget(Label(this, "Pole"), 1, 0);
-  p->addWidget(m_pPoles, 1, 1);
-  p->addWidget(Label(this, "Ripple"), 2, 0);
-  p->addWidget(m_pRipple, 2, 1);
-  p->addWidget(Label(this, "%"), 2, 2);
+  AddEditRow(p, this, 0, "Frequency", m_pFrequency, "Hz");
+  AddEditRow(p, this, 1, "Pole", m_pPoles);
+  AddEditRow(p, this, 2, "Ripple", m_pRipple, "%");
   p->addWidget(Label(this, "Type"), 3, 0);
   p->addWidget(Radio(this, m_pTypes, "Low pass", kLowPassId, 0), 3, 1);
   p->addWidget(Radio(this, m_pTypes, "High pass", kHighPassId, 1), 4, 1);
@@ -51,11 +45,8 @@ void CChebyshevFilterDlg::OnInitDialog()
 bool CChebyshevFilterDlg::OnOK()
 {
   double frequency = 0.0;
-  if (!ReadDouble(m_pFrequency, frequency) || frequency < 0.0 || frequency > 100000.0 ||
-      AtOrAboveHalf(frequency, m_nSampleRate)) {
-    Refuse(res::LoadString(res::IDS_FREQUENCY_ERROR));
+  if (!ReadFrequency(m_pFrequency, m_nSampleRate, frequency, 100000.0))
     return false;
-  }
   m_fFrequency = static_cast<float>(frequency);
   double ripple = 0.0;
   if (!ReadDouble(m_pRipple, ripple) || ripple < 0.0 || ripple > 1.0) {

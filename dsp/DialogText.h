@@ -15,10 +15,12 @@
 #include <QRadioButton>
 #include <QString>
 #include <climits>
+#include <cmath>
 
 #include "framework/Dialog.h"
 #include "framework/MessageBox.h"
 #include "platform/Numbers.h"
+#include "res/Strings.h"
 
 namespace dspdlg {
 
@@ -61,12 +63,7 @@ inline void Refuse(const char* message)
 // OK and Cancel under the controls of dialog.
 inline void AddButtons(CDialog* dialog, QGridLayout* grid, int row, int columns)
 {
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-  buttons->button(QDialogButtonBox::Ok)->setObjectName(QString::number(IDOK));
-  buttons->button(QDialogButtonBox::Cancel)->setObjectName(QString::number(IDCANCEL));
-  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &CDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &CDialog::reject);
-  grid->addWidget(buttons, row, 0, 1, columns);
+  grid->addWidget(dialog->MakeOkCancelButtons(), row, 0, 1, columns);
 }
 
 inline QRadioButton* Radio(QWidget* parent, QButtonGroup* group, const char* text, unsigned id, int code)
@@ -95,5 +92,28 @@ inline bool AtOrAboveHalf(double hz, int rate)
   return rate > 0 && hz >= rate / 2.0;
 }
 
+// label, edit and, when there is one, unit on one row of grid.
+inline void AddEditRow(QGridLayout* grid, QWidget* parent, int row, const char* label, QLineEdit* edit,
+                       const char* unit = nullptr)
+{
+  grid->addWidget(Label(parent, label), row, 0);
+  grid->addWidget(edit, row, 1);
+  if (unit)
+    grid->addWidget(Label(parent, unit), row, 2);
+}
+
+// The frequency in edit when it is a number from 0 to highest and below
+// half of rate (when rate is set); otherwise "Frequency error" is shown and
+// value stays.
+inline bool ReadFrequency(const QLineEdit* edit, int rate, double& value, double highest = HUGE_VAL)
+{
+  double frequency = 0.0;
+  if (!ReadDouble(edit, frequency) || frequency < 0.0 || frequency > highest || AtOrAboveHalf(frequency, rate)) {
+    Refuse(res::LoadString(res::IDS_FREQUENCY_ERROR));
+    return false;
+  }
+  value = frequency;
+  return true;
+}
 
 }  // namespace dspdlg

@@ -5,7 +5,6 @@
 #include <QLineEdit>
 
 #include "dsp/DialogText.h"
-#include "res/Strings.h"
 
 using namespace dspdlg;
 
@@ -20,9 +19,7 @@ CHighPerformanceFilterDlg::CHighPerformanceFilterDlg(QWidget* parent)
   auto* grid = new QGridLayout(this);
   auto* properties = new QGroupBox(QStringLiteral("Properties"), this);
   auto* p = new QGridLayout(properties);
-  p->addWidget(Label(this, "Frequency"), 0, 0);
-  p->addWidget(m_pFrequency, 0, 1);
-  p->addWidget(Label(this, "Hz"), 0, 2);
+  AddEditRow(p, this, 0, "Frequency", m_pFrequency, "Hz");
   p->addWidget(Label(this, "Type"), 1, 0);
   p->addWidget(Radio(this, m_pTypes, "Low pass", kLowPassId, 0), 1, 1);
   p->addWidget(Radio(this, m_pTypes, "High pass", kHighPassId, 1), 2, 1);
@@ -49,11 +46,5 @@ void CHighPerformanceFilterDlg::OnInitDialog()
 
 bool CHighPerformanceFilterDlg::OnOK()
 {
-  double frequency = 0.0;
-  if (!ReadDouble(m_pFrequency, frequency) || frequency < 0.0 || AtOrAboveHalf(frequency, m_nSampleRate)) {
-    Refuse(res::LoadString(res::IDS_FREQUENCY_ERROR));
-    return false;
-  }
-  m_dFrequency = frequency;
-  return true;
+  return ReadFrequency(m_pFrequency, m_nSampleRate, m_dFrequency);
 }

@@ -64,6 +64,32 @@ bool WalkBlocks(const CBlockProgress& progress, int64_t lo, int64_t hi, int64_t&
   return true;
 }
 
+// f(sample&) on every enabled sample of frames lo..hi, walked in blocks as
+// WalkBlocks does. False when stopped.
+template <class F>
+bool ForEnabledBlocks(CWave& wave, const EnabledChannels& channels, const CBlockProgress& progress, int64_t lo,
+                      int64_t hi, int64_t& done, F&& f)
+{
+  return WalkBlocks(progress, lo, hi, done,
+                    [&](int64_t b0, int64_t b1) { ForEnabled(wave, channels, b0, b1, f); });
+}
+
+DspResult Finished(bool finished)
+{
+  return finished ? DspResult::kDone : DspResult::kCancelled;
+}
+
+// f(sample&) on every enabled sample of frames lo..hi (ordered, inside the
+// sound), one progress step a block.
+template <class F>
+DspResult ForEnabledWithProgress(CWave& wave, int64_t lo, int64_t hi, F&& f)
+{
+  const EnabledChannels channels(wave);
+  const CBlockProgress progress(wave.m_Progress, hi - lo + 1);
+  int64_t done = 0;
+  return Finished(ForEnabledBlocks(wave, channels, progress, lo, hi, done, f));
+}
+
 int64_t ClampFrame(int64_t frame, int64_t frames)
 {
   return std::clamp<int64_t>(frame, 0, frames - 1);
@@ -73,6 +99,21 @@ void Order(int64_t& lo, int64_t& hi)
 {
   if (lo > hi)
     std::swap(lo, hi);
+}
+
+// Whether frames start and end both lie inside a sound of frames frames.
+bool InSound(int64_t start, int64_t end, int64_t frames)
+{
+  return start >= 0 && end >= 0 && start < frames && end < frames;
+}
+
+// start and end clamped to the frames of a sound of frames frames, then
+// put in order.
+void ClampRange(int64_t& start, int64_t& end, int64_t frames)
+{
+  start = ClampFrame(start, frames);
+  end = ClampFrame(end, frames);
+  Order(start, end);
 }
 
 double FadeGain(int curve, bool fadeIn, double t)
@@ -126,7 +167,7 @@ DspResult CSampleProcessor::Fade(int64_t start, int64_t end, int curve, bool fad
   if (!HasSound())
     return DspResult::kRefused;
   const int64_t frames = m_pWave->m_nFrames;
-  if (start < 0 || end < 0 || start >= frames || end >= frames || start == end)
+  if (!InSound(start, end, frames) || start == end)
     return DspResult::kRefused;
   if (!IsKnownCurve(curve))
     return DspResult::kDone;
@@ -137,7 +178,7 @@ DspResult CSampleProcessor::Fade(int64_t start, int64_t end, int curve, bool fad
   const bool finished = WalkBlocks(progress, start, end, done, [&](int64_t b0, int64_t b1) {
     FadeFrames(*m_pWave, channels, start, end, b0, b1, curve, fadeIn);
   });
-  return finished ? DspResult::kDone : DspResult::kCancelled;
+  return Finished(finished);
 }
 
 DspResult CSampleProcessor::CrossfadeLoop(float fraction)
@@ -186,7 +227,7 @@ DspResult CSampleProcessor::Gap(int64_t start, int64_t end, float startFrequency
   if (!HasSound())
     return DspResult::kRefused;
   const int64_t frames = m_pWave->m_nFrames;
-  if (start < 0 || end < 0 || start >= frames || end >= frames || start == end)
+  if (!InSound(start, end, frames) || start == end)
     return DspResult::kRefused;
   if (!(fadeInFraction >= 0.0f) || !(fadeOutFraction >= 0.0f) || !(onFraction >= 0.0f) ||
       !std::isfinite(fadeInFraction) || !std::isfinite(fadeOutFraction) || !std::isfinite(onFraction))
@@ -202,15 +243,13 @@ DspResult CSampleProcessor::Gap(int64_t start, int64_t end, float startFrequency
   const EnabledChannels channels(*m_pWave);
   const CBlockProgress progress(m_pWave->m_Progress, frames);
   auto fade = [&](int64_t a, int64_t b, bool fadeIn) {
-    if (a < 0 || b < 0 || a >= frames || b >= frames || a == b || !IsKnownCurve(curve))
+    if (!InSound(a, b, frames) || a == b || !IsKnownCurve(curve))
       return;
     Order(a, b);
     FadeFrames(*m_pWave, channels, a, b, a, b + 1, curve, fadeIn);
   };
   auto silence = [&](int64_t a, int64_t b) {
-    a = ClampFrame(a, frames);
-    b = ClampFrame(b, frames);
-    Order(a, b);
+    ClampRange(a, b, frames);
     ForEnabled(*m_pWave, channels, a, b + 1, [](float& x) { x *= 0.0f; });
   };
 
@@ -243,17 +282,8 @@ DspResult CSampleProcessor::Gain(int64_t start, int64_t end, float factor)
 {
   if (!HasSound())
     return DspResult::kRefused;
-  const int64_t frames = m_pWave->m_nFrames;
-  start = ClampFrame(start, frames);
-  end = ClampFrame(end, frames);
-  Order(start, end);
-  const EnabledChannels channels(*m_pWave);
-  const CBlockProgress progress(m_pWave->m_Progress, end - start + 1);
-  int64_t done = 0;
-  const bool finished = WalkBlocks(progress, start, end, done, [&](int64_t b0, int64_t b1) {
-    ForEnabled(*m_pWave, channels, b0, b1, [factor](float& x) { x *= factor; });
-  });
-  return finished ? DspResult::kDone : DspResult::kCancelled;
+  ClampRange(start, end, m_pWave->m_nFrames);
+  return ForEnabledWithProgress(*m_pWave, start, end, [factor](float& x) { x *= factor; });
 }
 
 DspResult CSampleProcessor::RemoveVocalsAll()
@@ -268,7 +298,7 @@ DspResult CSampleProcessor::RemoveVocals(int64_t start, int64_t end)
   if (!HasSound() || m_pWave->m_nChannels != 2)
     return DspResult::kRefused;
   const int64_t frames = m_pWave->m_nFrames;
-  if (start < 0 || end < 0 || start >= frames || end >= frames)
+  if (!InSound(start, end, frames))
     return DspResult::kRefused;
   Order(start, end);
   float* samples = m_pWave->m_pSamples;
@@ -281,30 +311,25 @@ DspResult CSampleProcessor::RemoveVocals(int64_t start, int64_t end)
       samples[2 * frame + 1] = d;
     }
   });
-  return finished ? DspResult::kDone : DspResult::kCancelled;
+  return Finished(finished);
 }
 
 DspResult CSampleProcessor::Normalize(int64_t start, int64_t end, float levelDb)
 {
   if (!HasSound())
     return DspResult::kRefused;
-  const int64_t frames = m_pWave->m_nFrames;
-  start = ClampFrame(start, frames);
-  end = ClampFrame(end, frames);
-  Order(start, end);
+  ClampRange(start, end, m_pWave->m_nFrames);
   const EnabledChannels channels(*m_pWave);
   const CBlockProgress progress(m_pWave->m_Progress, 2 * (end - start + 1));
   int64_t done = 0;
 
   float largest = -INFINITY;
   float smallest = INFINITY;
-  if (!WalkBlocks(progress, start, end, done, [&](int64_t b0, int64_t b1) {
-        ForEnabled(*m_pWave, channels, b0, b1, [&](float& x) {
-          if (std::isfinite(x)) {
-            largest = std::max(largest, x);
-            smallest = std::min(smallest, x);
-          }
-        });
+  if (!ForEnabledBlocks(*m_pWave, channels, progress, start, end, done, [&](float& x) {
+        if (std::isfinite(x)) {
+          largest = std::max(largest, x);
+          smallest = std::min(smallest, x);
+        }
       }))
     return DspResult::kCancelled;
   if (largest == -INFINITY)
@@ -320,20 +345,15 @@ DspResult CSampleProcessor::Normalize(int64_t start, int64_t end, float levelDb)
     return DspResult::kDone;
   if (!progress.Step(done))
     return DspResult::kCancelled;
-  const bool finished = WalkBlocks(progress, start, end, done, [&](int64_t b0, int64_t b1) {
-    ForEnabled(*m_pWave, channels, b0, b1, [factor](float& x) { x *= factor; });
-  });
-  return finished ? DspResult::kDone : DspResult::kCancelled;
+  return Finished(
+      ForEnabledBlocks(*m_pWave, channels, progress, start, end, done, [factor](float& x) { x *= factor; }));
 }
 
 DspResult CSampleProcessor::Reverse(int64_t start, int64_t end)
 {
   if (!HasSound())
     return DspResult::kRefused;
-  const int64_t frames = m_pWave->m_nFrames;
-  start = ClampFrame(start, frames);
-  end = ClampFrame(end, frames);
-  Order(start, end);
+  ClampRange(start, end, m_pWave->m_nFrames);
   const EnabledChannels channels(*m_pWave);
   const int64_t n = m_pWave->m_nChannels;
   float* samples = m_pWave->m_pSamples;
@@ -356,7 +376,7 @@ DspResult CSampleProcessor::Reverse(int64_t start, int64_t end)
       }
     }
   });
-  return finished ? DspResult::kDone : DspResult::kCancelled;
+  return Finished(finished);
 }
 
 DspResult CSampleProcessor::RemoveDC(int64_t start, int64_t end)
@@ -364,7 +384,7 @@ DspResult CSampleProcessor::RemoveDC(int64_t start, int64_t end)
   if (!HasSound())
     return DspResult::kRefused;
   const int64_t frames = m_pWave->m_nFrames;
-  if (start < 0 || end < 0 || start >= frames || end >= frames)
+  if (!InSound(start, end, frames))
     return DspResult::kRefused;
   Order(start, end);
   const int64_t n = m_pWave->m_nChannels;
@@ -402,7 +422,7 @@ DspResult CSampleProcessor::RemoveDC(int64_t start, int64_t end)
       }
     }
   });
-  return finished ? DspResult::kDone : DspResult::kCancelled;
+  return Finished(finished);
 }
 
 DspResult CSampleProcessor::Clip(float levelDb, int64_t start, int64_t end)
@@ -418,23 +438,14 @@ DspResult CSampleProcessor::Clip(float levelDb, int64_t start, int64_t end)
   // stays high either way. So limiting to [-high, high] is the designed
   // clip; 0, smaller magnitudes and NaN stay.
   const float high = static_cast<float>(threshold);
-  const EnabledChannels channels(*m_pWave);
-  const CBlockProgress progress(m_pWave->m_Progress, end - start + 1);
-  int64_t done = 0;
-  const bool finished = WalkBlocks(progress, start, end, done, [&](int64_t b0, int64_t b1) {
-    ForEnabled(*m_pWave, channels, b0, b1, [high](float& x) { x = std::min(std::max(x, -high), high); });
-  });
-  return finished ? DspResult::kDone : DspResult::kCancelled;
+  return ForEnabledWithProgress(*m_pWave, start, end, [high](float& x) { x = std::min(std::max(x, -high), high); });
 }
 
 DspResult CSampleProcessor::Interpolate(int64_t start, int64_t end)
 {
   if (!HasSound() || start == end)
     return DspResult::kRefused;
-  const int64_t frames = m_pWave->m_nFrames;
-  start = ClampFrame(start, frames);
-  end = ClampFrame(end, frames);
-  Order(start, end);
+  ClampRange(start, end, m_pWave->m_nFrames);
   if (start == end)
     return DspResult::kRefused;  // a line through one frame has no slope
   const EnabledChannels channels(*m_pWave);
@@ -457,15 +468,6 @@ DspResult CSampleProcessor::Invert(int64_t start, int64_t end)
 {
   if (!HasSound())
     return DspResult::kRefused;
-  const int64_t frames = m_pWave->m_nFrames;
-  start = ClampFrame(start, frames);
-  end = ClampFrame(end, frames);
-  Order(start, end);
-  const EnabledChannels channels(*m_pWave);
-  const CBlockProgress progress(m_pWave->m_Progress, end - start + 1);
-  int64_t done = 0;
-  const bool finished = WalkBlocks(progress, start, end, done, [&](int64_t b0, int64_t b1) {
-    ForEnabled(*m_pWave, channels, b0, b1, [](float& x) { x = -x; });
-  });
-  return finished ? DspResult::kDone : DspResult::kCancelled;
+  ClampRange(start, end, m_pWave->m_nFrames);
+  return ForEnabledWithProgress(*m_pWave, start, end, [](float& x) { x = -x; });
 }

@@ -1,5 +1,8 @@
 #include "framework/Dialog.h"
 
+#include <QDialogButtonBox>
+#include <QPushButton>
+
 namespace {
 
 DialogHook& Hook()
@@ -48,6 +51,16 @@ QWidget* CDialog::GetDlgItem(unsigned id) const
 void CDialog::SetControlId(QWidget* control, unsigned id)
 {
   control->setObjectName(QString::number(id));
+}
+
+QDialogButtonBox* CDialog::MakeOkCancelButtons()
+{
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  SetControlId(buttons->button(QDialogButtonBox::Ok), IDOK);
+  SetControlId(buttons->button(QDialogButtonBox::Cancel), IDCANCEL);
+  connect(buttons, &QDialogButtonBox::accepted, this, &CDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &CDialog::reject);
+  return buttons;
 }
 
 void CDialog::accept()

@@ -20,6 +20,8 @@
 
 #include "framework/MessageBox.h"
 
+class QDialogButtonBox;
+
 using DialogHook = std::function<int(QDialog&)>;
 
 void SetDialogHook(DialogHook hook);
@@ -46,6 +48,10 @@ public:
 
   void accept() override;
   void reject() override;
+
+  // New OK and Cancel buttons (ids IDOK and IDCANCEL) that accept and
+  // reject this dialog; the caller puts the box in its layout.
+  QDialogButtonBox* MakeOkCancelButtons();
 
 protected:
   // Called once, before the dialog shows.

@@ -3,11 +3,8 @@
 // CRC is dropped by libogg, so without it few mutations get past the pages.
 
 #include "fuzz/ContainerChecksums.h"
-#include "fuzz/FuzzSupport.h"
-#include "fuzz/ReaderChecks.h"
+#include "fuzz/PathReaderTarget.h"
 #include "wave/OggVorbisReader.h"
-
-extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -17,19 +14,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int)
 {
-  size = LLVMFuzzerMutate(data, size, maxSize);
-  fuzzsupport::RepairOggPages(data, size);
-  return size;
+  return fuzzsupport::MutateThenRepair(data, size, maxSize, fuzzsupport::RepairOggPages);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  fuzzsupport::CMemoryFile& file = fuzzsupport::CMemoryFile::Instance();
-  if (!file.Set(data, size))
-    return 0;
-  CWave wave;
-  COggVorbisReader reader;
-  if (reader.Read(file.Path(), &wave) == COggVorbisReader::kOk)
-    fuzzsupport::CheckSound(wave);
-  return 0;
+  return fuzzsupport::RunPathReader(data, size, [](CWave& wave, const char* path) {
+    COggVorbisReader reader;
+    return reader.Read(path, &wave) == COggVorbisReader::kOk;
+  });
 }

@@ -3,11 +3,8 @@
 // block whose checksum fails, so without it few mutations get past it.
 
 #include "fuzz/ContainerChecksums.h"
-#include "fuzz/FuzzSupport.h"
-#include "fuzz/ReaderChecks.h"
+#include "fuzz/PathReaderTarget.h"
 #include "wave/WavPackReader.h"
-
-extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -17,19 +14,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int)
 {
-  size = LLVMFuzzerMutate(data, size, maxSize);
-  fuzzsupport::RepairWavPackBlocks(data, size);
-  return size;
+  return fuzzsupport::MutateThenRepair(data, size, maxSize, fuzzsupport::RepairWavPackBlocks);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  fuzzsupport::CMemoryFile& file = fuzzsupport::CMemoryFile::Instance();
-  if (!file.Set(data, size))
-    return 0;
-  CWave wave;
-  CWavPackReader reader;
-  if (reader.Load(file.Path(), &wave) == CWavPackReader::kOk)
-    fuzzsupport::CheckSound(wave);
-  return 0;
+  return fuzzsupport::RunPathReader(data, size, [](CWave& wave, const char* path) {
+    CWavPackReader reader;
+    return reader.Load(path, &wave) == CWavPackReader::kOk;
+  });
 }

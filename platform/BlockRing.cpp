@@ -7,25 +7,21 @@ CBlockRing::CBlockRing(int slots, int maxChannels, int maxFrames)
     : m_slotCount(std::max(slots, 2)), m_maxChannels(std::max(maxChannels, 1)),
       m_maxFrames(std::max(maxFrames, 1)),
       m_samples(static_cast<size_t>(m_slotCount) * m_maxChannels * m_maxFrames, 0.0f),
-      m_slots(static_cast<size_t>(m_slotCount)) {}
+      m_slots(static_cast<size_t>(m_slotCount)), m_index(static_cast<size_t>(m_slotCount)) {}
 
 float* CBlockRing::BeginPush() {
-  const uint64_t written = m_written.load(std::memory_order_relaxed);
-  const uint64_t read = m_read.load(std::memory_order_acquire);
-  if (written - read >= static_cast<uint64_t>(m_slotCount)) {
+  if (m_index.Room() == 0) {
     m_dropped.fetch_add(1, std::memory_order_relaxed);
     return nullptr;
   }
-  const size_t index = static_cast<size_t>(written % static_cast<uint64_t>(m_slotCount));
-  return m_samples.data() + index * static_cast<size_t>(m_maxChannels) * m_maxFrames;
+  return m_samples.data() + SlotStart(m_index.SlotOf(m_index.WritePosition()));
 }
 
 void CBlockRing::EndPush(int frames, int channels) {
-  const uint64_t written = m_written.load(std::memory_order_relaxed);
-  const size_t index = static_cast<size_t>(written % static_cast<uint64_t>(m_slotCount));
-  m_slots[index].frames = frames;
-  m_slots[index].channels = channels;
-  m_written.store(written + 1, std::memory_order_release);
+  Slot& slot = m_slots[m_index.SlotOf(m_index.WritePosition())];
+  slot.frames = frames;
+  slot.channels = channels;
+  m_index.Publish(1);
 }
 
 bool CBlockRing::Push(const float* const* channels, int frames, int channelCount) {
@@ -61,12 +57,10 @@ bool CBlockRing::PushInterleaved(const float* samples, int frames, int channelCo
 }
 
 bool CBlockRing::Front(Block& block) const {
-  const uint64_t read = m_read.load(std::memory_order_relaxed);
-  const uint64_t written = m_written.load(std::memory_order_acquire);
-  if (read == written)
+  if (m_index.Available() == 0)
     return false;
-  const size_t index = static_cast<size_t>(read % static_cast<uint64_t>(m_slotCount));
-  block.samples = m_samples.data() + index * static_cast<size_t>(m_maxChannels) * m_maxFrames;
+  const size_t index = m_index.SlotOf(m_index.ReadPosition());
+  block.samples = m_samples.data() + SlotStart(index);
   block.frames = m_slots[index].frames;
   block.channels = m_slots[index].channels;
   block.stride = m_maxFrames;
@@ -74,7 +68,6 @@ bool CBlockRing::Front(Block& block) const {
 }
 
 void CBlockRing::Pop() {
-  const uint64_t read = m_read.load(std::memory_order_relaxed);
-  if (read != m_written.load(std::memory_order_acquire))
-    m_read.store(read + 1, std::memory_order_release);
+  if (m_index.Available() > 0)
+    m_index.Release(1);
 }

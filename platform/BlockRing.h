@@ -9,12 +9,15 @@
 // (channels × frames floats, planar), so Push copies into memory that
 // already exists: it never waits, locks or allocates. When the reader falls
 // behind and every slot is full, Push drops the new block and counts it;
-// the reader always sees whole blocks in the order they were pushed.
+// the reader always sees whole blocks in the order they were pushed. The
+// slots' positions are those of the program's one ring core, CSpscIndex.
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "platform/SpscRing.h"
 
 class CBlockRing {
 public:
@@ -58,6 +61,8 @@ private:
   // The next free slot, or null (counted as dropped) when every slot is full.
   float* BeginPush();
   void EndPush(int frames, int channels);
+  // Where slot index's samples start in m_samples.
+  size_t SlotStart(size_t index) const { return index * static_cast<size_t>(m_maxChannels) * m_maxFrames; }
 
   struct Slot {
     int frames = 0;
@@ -68,7 +73,6 @@ private:
   const int m_maxFrames;
   std::vector<float> m_samples;  // slotCount × maxChannels × maxFrames
   std::vector<Slot> m_slots;
-  std::atomic<uint64_t> m_written{0};  // stored by the writer only
-  std::atomic<uint64_t> m_read{0};     // stored by the reader only
+  platform::CSpscIndex m_index;
   std::atomic<uint64_t> m_dropped{0};
 };

@@ -1,23 +1,12 @@
 #include "platform/PcmInput.h"
 
-#include <alsa/asoundlib.h>
-
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
 
-#include "platform/Trace.h"
+#include "platform/AlsaPcm.h"
 
 namespace platform {
 
 namespace {
-
-std::string FirstLine(const char* text)
-{
-  if (!text) return {};
-  const char* end = std::strchr(text, '\n');
-  return end ? std::string(text, end) : std::string(text);
-}
 
 // Opens name for capture with stereo S16 interleaved parameters ready to
 // be tested; null when the device does not open.
@@ -25,10 +14,7 @@ snd_pcm_t* OpenForQuery(const std::string& name, snd_pcm_hw_params_t* hw)
 {
   snd_pcm_t* pcm = nullptr;
   if (snd_pcm_open(&pcm, name.c_str(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK) < 0) return nullptr;
-  if (snd_pcm_hw_params_any(pcm, hw) < 0 ||
-      snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED) < 0 ||
-      snd_pcm_hw_params_set_format(pcm, hw, SND_PCM_FORMAT_S16_LE) < 0 ||
-      snd_pcm_hw_params_set_channels(pcm, hw, 2) < 0) {
+  if (alsa::ChooseLayout(pcm, hw, SND_PCM_FORMAT_S16_LE, 2) < 0) {
     snd_pcm_close(pcm);
     return nullptr;
   }
@@ -39,31 +25,9 @@ snd_pcm_t* OpenForQuery(const std::string& name, snd_pcm_hw_params_t* hw)
 
 std::vector<PcmDeviceName> ListPcmInputs(size_t maxDevices)
 {
-  std::vector<PcmDeviceName> devices;
-  if (maxDevices == 0) return devices;
+  if (maxDevices == 0) return {};
   snd_config_update();
-  devices.push_back({"default", "default"});
-  void** hints = nullptr;
-  if (snd_device_name_hint(-1, "pcm", &hints) < 0 || !hints) return devices;
-  for (void** hint = hints; *hint && devices.size() < maxDevices; ++hint) {
-    char* name = snd_device_name_get_hint(*hint, "NAME");
-    char* description = snd_device_name_get_hint(*hint, "DESC");
-    char* direction = snd_device_name_get_hint(*hint, "IOID");
-    const bool input = !direction || std::strcmp(direction, "Input") == 0;
-    if (name && input) {
-      const std::string shown = FirstLine(description);
-      if (std::strcmp(name, "default") == 0) {
-        if (!shown.empty()) devices[0].strDescription = shown;
-      } else {
-        devices.push_back({name, shown.empty() ? std::string(name) : shown});
-      }
-    }
-    free(name);
-    free(description);
-    free(direction);
-  }
-  snd_device_name_free_hint(hints);
-  return devices;
+  return alsa::ListDevices(maxDevices, "Input");
 }
 
 bool IsCaptureRateSupported(const std::string& name, int rate)
@@ -102,8 +66,6 @@ int PcmCaptureSampleBytes(PcmCaptureFormat format)
 
 namespace {
 
-snd_pcm_t* CapturePcm(void* p) { return static_cast<snd_pcm_t*>(p); }
-
 snd_pcm_format_t AlsaFormat(PcmCaptureFormat format)
 {
   switch (format) {
@@ -116,43 +78,20 @@ snd_pcm_format_t AlsaFormat(PcmCaptureFormat format)
 
 } // namespace
 
-CPcmCapture::~CPcmCapture() { Close(); }
-
 bool CPcmCapture::Open(const std::string& name, PcmCaptureFormat format, int channels, int rate,
                        int periodFrames, int periods, std::string& error)
 {
   Close();
-  m_nOverruns = 0;
-  snd_pcm_t* pcm = nullptr;
-  int err = snd_pcm_open(&pcm, name.c_str(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK);
-  if (err < 0) {
-    error = snd_strerror(err);
-    Trace("snd_pcm_open(%s) for capture: %s\n", name.c_str(), snd_strerror(err));
-    return false;
-  }
+  m_nXruns = 0;
+  snd_pcm_t* pcm = alsa::Open(name, SND_PCM_STREAM_CAPTURE, error);
+  if (!pcm) return false;
   unsigned realRate = static_cast<unsigned>(rate);
   snd_pcm_uframes_t realPeriod = static_cast<snd_pcm_uframes_t>(periodFrames);
   unsigned realPeriods = static_cast<unsigned>(periods);
-  snd_pcm_hw_params_t* hw = nullptr;
-  snd_pcm_hw_params_alloca(&hw);
-  if ((err = snd_pcm_hw_params_any(pcm, hw)) >= 0 &&
-      (err = snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED)) >= 0 &&
-      (err = snd_pcm_hw_params_set_format(pcm, hw, AlsaFormat(format))) >= 0 &&
-      (err = snd_pcm_hw_params_set_channels(pcm, hw, static_cast<unsigned>(channels))) >= 0 &&
-      (err = snd_pcm_hw_params_set_rate_near(pcm, hw, &realRate, nullptr)) >= 0 &&
-      (err = snd_pcm_hw_params_set_period_size_near(pcm, hw, &realPeriod, nullptr)) >= 0 &&
-      (err = snd_pcm_hw_params_set_periods_near(pcm, hw, &realPeriods, nullptr)) >= 0 &&
-      (err = snd_pcm_hw_params(pcm, hw)) >= 0) {
-    snd_pcm_hw_params_get_period_size(hw, &realPeriod, nullptr);
-    err = snd_pcm_prepare(pcm);
-  }
+  int err = alsa::SetHardware(pcm, AlsaFormat(format), channels, realRate, realPeriod, realPeriods);
+  if (err >= 0) err = snd_pcm_prepare(pcm);
   if (err >= 0) err = snd_pcm_start(pcm);
-  if (err < 0) {
-    error = snd_strerror(err);
-    Trace("setting up %s for capture: %s\n", name.c_str(), snd_strerror(err));
-    snd_pcm_close(pcm);
-    return false;
-  }
+  if (err < 0) return alsa::FailSetup(pcm, err, name, error);
   m_pPcm = pcm;
   m_nRate = static_cast<int>(realRate);
   m_nPeriodFrames = static_cast<int>(realPeriod);
@@ -161,29 +100,10 @@ bool CPcmCapture::Open(const std::string& name, PcmCaptureFormat format, int cha
   return true;
 }
 
-void CPcmCapture::Close()
-{
-  if (!m_pPcm) return;
-  snd_pcm_drop(CapturePcm(m_pPcm));
-  snd_pcm_close(CapturePcm(m_pPcm));
-  m_pPcm = nullptr;
-}
-
-bool CPcmCapture::Recover(long err)
-{
-  if (err == -EPIPE) m_nOverruns.fetch_add(1, std::memory_order_relaxed);
-  if (err != -EPIPE && err != -ESTRPIPE) return false;
-  int result = snd_pcm_recover(CapturePcm(m_pPcm), static_cast<int>(err), 1);
-  // A recovered capture stream is prepared, not running: start it again.
-  if (result >= 0) result = snd_pcm_start(CapturePcm(m_pPcm));
-  if (result < 0) Trace("recovering capture from %s: %s\n", snd_strerror(static_cast<int>(err)), snd_strerror(result));
-  return result >= 0;
-}
-
 long CPcmCapture::Read(void* data, long frames, int waitMs)
 {
   if (!m_pPcm) return -EBADFD;
-  snd_pcm_t* pcm = CapturePcm(m_pPcm);
+  snd_pcm_t* pcm = alsa::Pcm(m_pPcm);
   for (int attempt = 0; attempt < 2; ++attempt) {
     snd_pcm_sframes_t got = snd_pcm_readi(pcm, data, static_cast<snd_pcm_uframes_t>(frames));
     if (got >= 0) return got;
@@ -200,7 +120,5 @@ long CPcmCapture::Read(void* data, long frames, int waitMs)
   }
   return 0;
 }
-
-const char* CPcmCapture::ErrorText(long code) { return snd_strerror(static_cast<int>(code)); }
 
 } // namespace platform

@@ -5,12 +5,11 @@
 //
 // Thread: UI.
 
-#include <atomic>
 #include <cstddef>
 #include <string>
 #include <vector>
 
-#include "platform/PcmOutput.h"
+#include "platform/PcmDevice.h"
 
 namespace platform {
 
@@ -40,22 +39,12 @@ int PcmCaptureSampleBytes(PcmCaptureFormat format);
 //
 // Thread: Open and Close while no other thread uses the device; Read on
 // the one capture thread.
-class CPcmCapture {
+class CPcmCapture : public CPcmDevice {
 public:
-  CPcmCapture() = default;
-  ~CPcmCapture();
-  CPcmCapture(const CPcmCapture&) = delete;
-  CPcmCapture& operator=(const CPcmCapture&) = delete;
-
   // False with error set to ALSA's reason when the device does not open
   // or refuses the format, the channel count or every rate near rate.
   bool Open(const std::string& name, PcmCaptureFormat format, int channels, int rate, int periodFrames,
             int periods, std::string& error);
-  void Close();
-  bool IsOpen() const { return m_pPcm != nullptr; }
-  int GetRate() const { return m_nRate; }
-  int GetPeriodFrames() const { return m_nPeriodFrames; }
-  int GetChannels() const { return m_nChannels; }
   PcmCaptureFormat GetFormat() const { return m_Format; }
 
   // Thread: capture. Reads up to frames frames into data, waiting at most
@@ -63,18 +52,10 @@ public:
   // negative when the device failed (see ErrorText).
   long Read(void* data, long frames, int waitMs);
   // Overruns recovered since Open. Thread: any.
-  int GetOverrunCount() const { return m_nOverruns.load(std::memory_order_relaxed); }
-  static const char* ErrorText(long code);
+  int GetOverrunCount() const { return GetXrunCount(); }
 
 private:
-  bool Recover(long err);
-
-  void* m_pPcm = nullptr; // snd_pcm_t*
-  int m_nRate = 0;
-  int m_nPeriodFrames = 0;
-  int m_nChannels = 0;
   PcmCaptureFormat m_Format = PcmCaptureFormat::S16LE;
-  std::atomic<int> m_nOverruns{0};
 };
 
 } // namespace platform

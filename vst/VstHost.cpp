@@ -206,66 +206,51 @@ int CVstHost::FindSlot(const AEffect* effect) const
   return -1;
 }
 
-void CVstHost::ProcessSlot(int slot, float** inputs, float** outputs, int channels, int frames)
+template <class R, class F>
+R CVstHost::UseSlot(int slot, R fallback, F&& use)
 {
   if (slot < 0 || slot >= kSlotCount)
-    return;
+    return fallback;
   std::atomic<CVstEffect*>& cell = m_Slots[static_cast<size_t>(slot)];
   CVstEffect* effect = cell.load();
   if (!effect)
-    return;
+    return fallback;
+  R result = fallback;
   effect->m_nBusy.fetch_add(1);
   // Removal empties the slot before it waits for the counter: seen again
   // here, the plug-in is certain to stay open until the counter drops.
   if (cell.load() == effect)
-    effect->ProcessReplacing(inputs, outputs, channels, frames);
+    result = use(*effect);
   effect->m_nBusy.fetch_sub(1);
+  return result;
+}
+
+void CVstHost::ProcessSlot(int slot, float** inputs, float** outputs, int channels, int frames)
+{
+  UseSlot(slot, false,
+          [&](CVstEffect& effect) { return effect.ProcessReplacing(inputs, outputs, channels, frames); });
 }
 
 int CVstHost::ProcessSlotWritten(int slot, float** inputs, float** outputs, int channels, int frames)
 {
-  if (slot < 0 || slot >= kSlotCount)
-    return 0;
-  std::atomic<CVstEffect*>& cell = m_Slots[static_cast<size_t>(slot)];
-  CVstEffect* effect = cell.load();
-  if (!effect)
-    return 0;
-  int written = 0;
-  effect->m_nBusy.fetch_add(1);
-  if (cell.load() == effect && effect->ProcessReplacing(inputs, outputs, channels, frames))
-    written = std::clamp(effect->GetNumOutputs(), 0, std::max(channels, 0));
-  effect->m_nBusy.fetch_sub(1);
-  return written;
+  return UseSlot(slot, 0, [&](CVstEffect& effect) {
+    if (!effect.ProcessReplacing(inputs, outputs, channels, frames))
+      return 0;
+    return std::clamp(effect.GetNumOutputs(), 0, std::max(channels, 0));
+  });
 }
 
 void CVstHost::EditIdle(int slot)
 {
-  if (slot < 0 || slot >= kSlotCount)
-    return;
-  std::atomic<CVstEffect*>& cell = m_Slots[static_cast<size_t>(slot)];
-  CVstEffect* effect = cell.load();
-  if (!effect)
-    return;
-  effect->m_nBusy.fetch_add(1);
-  if (cell.load() == effect)
-    effect->EditIdle();
-  effect->m_nBusy.fetch_sub(1);
+  UseSlot(slot, false, [](CVstEffect& effect) {
+    effect.EditIdle();
+    return true;
+  });
 }
 
 intptr_t CVstHost::Idle(int slot)
 {
-  if (slot < 0 || slot >= kSlotCount)
-    return 0;
-  std::atomic<CVstEffect*>& cell = m_Slots[static_cast<size_t>(slot)];
-  CVstEffect* effect = cell.load();
-  if (!effect)
-    return 0;
-  intptr_t result = 0;
-  effect->m_nBusy.fetch_add(1);
-  if (cell.load() == effect)
-    result = effect->Idle();
-  effect->m_nBusy.fetch_sub(1);
-  return result;
+  return UseSlot(slot, intptr_t{0}, [](CVstEffect& effect) { return effect.Idle(); });
 }
 
 void CVstHost::IdleAll()

@@ -164,6 +164,11 @@ private:
   CVstEffect* Hold(int slot);
   void Restore(int slot, CVstEffect* effect);
   static void WaitIdle(CVstEffect* effect);
+  // use(effect) on the plug-in of slot while it is counted busy, so that
+  // removal waits for the call; fallback when the slot is out of range or
+  // empty, or was emptied meanwhile. Thread: any (no locks, no allocation).
+  template <class R, class F>
+  R UseSlot(int slot, R fallback, F&& use);
 
   VstTimeInfo m_TimeInfo{};
   std::atomic<int> m_nBlockSize{1024};

@@ -56,6 +56,21 @@ void StoreVector(void* p, V v)
   std::memcpy(p, &v, sizeof v);
 }
 
+inline uint16_t Swap(uint16_t v)
+{
+  return __builtin_bswap16(v);
+}
+
+inline uint32_t Swap(uint32_t v)
+{
+  return __builtin_bswap32(v);
+}
+
+inline uint64_t Swap(uint64_t v)
+{
+  return __builtin_bswap64(v);
+}
+
 inline U16x4 Swap(U16x4 v)
 {
   return (v << 8) | (v >> 8);
@@ -162,139 +177,114 @@ inline I16x8 Narrow(I4 a, I4 b)
 #endif
 }
 
+// block(i) for i = 0, Step, 2 Step, ... while Step samples and Spare more
+// remain, then one(i) for each sample left.
+template <size_t Step, size_t Spare = 0, typename Block, typename One>
+void InBlocks(size_t n, Block block, One one)
+{
+  const size_t whole = n > Spare ? (n - Spare) - (n - Spare) % Step : 0;
+  size_t i = 0;
+  for (; i < whole; i += Step)
+    block(i);
+  for (; i < n; ++i)
+    one(i);
+}
+
+// A vector or a single code read or written in byte order O.
+template <Order O, typename V>
+V LoadOrdered(const uint8_t* p)
+{
+  V v = LoadVector<V>(p);
+  if constexpr (!kNative<O>)
+    v = Swap(v);
+  return v;
+}
+
+template <Order O, typename V>
+void StoreOrdered(uint8_t* p, V v)
+{
+  if constexpr (!kNative<O>)
+    v = Swap(v);
+  StoreVector(p, v);
+}
+
 }  // namespace detail
 
 template <Order O>
 void DecodeS16Block(const uint8_t* in, float* out, size_t n)
 {
   using namespace detail;
-  const size_t whole = n - n % 4;
-  size_t i = 0;
-  for (; i < whole; i += 4) {
-    U16x4 bits = LoadVector<U16x4>(in + 2 * i);
-    if constexpr (!kNative<O>)
-      bits = Swap(bits);
-    const I4 v = __builtin_convertvector(reinterpret_cast<I16x4>(bits), I4);
-    StoreVector(out + i, __builtin_convertvector(v, F4) / 32767.0f);
-  }
-  for (i = whole; i < n; ++i) {
-    uint16_t bits;
-    std::memcpy(&bits, in + 2 * i, 2);
-    if constexpr (!kNative<O>)
-      bits = static_cast<uint16_t>((bits << 8) | (bits >> 8));
-    out[i] = DecodeS16(static_cast<int16_t>(bits));
-  }
+  InBlocks<4>(
+      n,
+      [&](size_t i) {
+        const U16x4 bits = LoadOrdered<O, U16x4>(in + 2 * i);
+        const I4 v = __builtin_convertvector(reinterpret_cast<I16x4>(bits), I4);
+        StoreVector(out + i, __builtin_convertvector(v, F4) / 32767.0f);
+      },
+      [&](size_t i) { out[i] = DecodeS16(static_cast<int16_t>(LoadOrdered<O, uint16_t>(in + 2 * i))); });
 }
 
 template <Order O>
 void DecodeU16Block(const uint8_t* in, float* out, size_t n)
 {
   using namespace detail;
-  const size_t whole = n - n % 4;
-  size_t i = 0;
-  for (; i < whole; i += 4) {
-    U16x4 bits = LoadVector<U16x4>(in + 2 * i);
-    if constexpr (!kNative<O>)
-      bits = Swap(bits);
-    const I4 v = __builtin_convertvector(bits, I4) - 32768;
-    StoreVector(out + i, __builtin_convertvector(v, F4) / 32767.0f);
-  }
-  for (i = whole; i < n; ++i) {
-    uint16_t bits;
-    std::memcpy(&bits, in + 2 * i, 2);
-    if constexpr (!kNative<O>)
-      bits = static_cast<uint16_t>((bits << 8) | (bits >> 8));
-    out[i] = DecodeU16(bits);
-  }
+  InBlocks<4>(
+      n,
+      [&](size_t i) {
+        const I4 v = __builtin_convertvector(LoadOrdered<O, U16x4>(in + 2 * i), I4) - 32768;
+        StoreVector(out + i, __builtin_convertvector(v, F4) / 32767.0f);
+      },
+      [&](size_t i) { out[i] = DecodeU16(LoadOrdered<O, uint16_t>(in + 2 * i)); });
 }
 
 template <Order O>
 void EncodeS16Block(const float* in, uint8_t* out, size_t n)
 {
   using namespace detail;
-  const size_t whole = n - n % 8;
-  size_t i = 0;
-  for (; i < whole; i += 8) {
-    const F4 x0 = LoadVector<F4>(in + i);
-    const F4 x1 = LoadVector<F4>(in + i + 4);
-    const I4 v0 = WithSignOf4(x0, FloorScaled4<32768, 1, 256, false>(ClippedMagnitude4(x0)));
-    const I4 v1 = WithSignOf4(x1, FloorScaled4<32768, 1, 256, false>(ClippedMagnitude4(x1)));
-    U16x8 bits = reinterpret_cast<U16x8>(Narrow(v0, v1));
-    if constexpr (!kNative<O>)
-      bits = Swap(bits);
-    StoreVector(out + 2 * i, bits);
-  }
-  for (i = whole; i < n; ++i) {
-    auto bits = static_cast<uint16_t>(EncodeS16(in[i]));
-    if constexpr (!kNative<O>)
-      bits = static_cast<uint16_t>((bits << 8) | (bits >> 8));
-    std::memcpy(out + 2 * i, &bits, 2);
-  }
+  auto four = [&](size_t at) {
+    const F4 x = LoadVector<F4>(in + at);
+    return WithSignOf4(x, FloorScaled4<32768, 1, 256, false>(ClippedMagnitude4(x)));
+  };
+  InBlocks<8>(
+      n, [&](size_t i) { StoreOrdered<O>(out + 2 * i, reinterpret_cast<U16x8>(Narrow(four(i), four(i + 4)))); },
+      [&](size_t i) { StoreOrdered<O>(out + 2 * i, static_cast<uint16_t>(EncodeS16(in[i]))); });
 }
 
 template <Order O>
 void EncodeU16Block(const float* in, uint8_t* out, size_t n)
 {
   using namespace detail;
-  const size_t whole = n - n % 8;
-  size_t i = 0;
-  for (; i < whole; i += 8) {
-    // The offset code is the unsigned code; packed as signed values, with
-    // the top bit flipped back.
-    const I4 v0 = FloorScaled4<32768, 1, 256, true>(Clip4(LoadVector<F4>(in + i))) - 32768;
-    const I4 v1 = FloorScaled4<32768, 1, 256, true>(Clip4(LoadVector<F4>(in + i + 4))) - 32768;
-    U16x8 bits = reinterpret_cast<U16x8>(Narrow(v0, v1)) ^ 0x8000;
-    if constexpr (!kNative<O>)
-      bits = Swap(bits);
-    StoreVector(out + 2 * i, bits);
-  }
-  for (i = whole; i < n; ++i) {
-    uint16_t bits = EncodeU16(in[i]);
-    if constexpr (!kNative<O>)
-      bits = static_cast<uint16_t>((bits << 8) | (bits >> 8));
-    std::memcpy(out + 2 * i, &bits, 2);
-  }
+  // The offset code is the unsigned code; packed as signed values, with
+  // the top bit flipped back.
+  auto four = [&](size_t at) { return FloorScaled4<32768, 1, 256, true>(Clip4(LoadVector<F4>(in + at))) - 32768; };
+  InBlocks<8>(
+      n,
+      [&](size_t i) {
+        StoreOrdered<O>(out + 2 * i, reinterpret_cast<U16x8>(Narrow(four(i), four(i + 4))) ^ 0x8000);
+      },
+      [&](size_t i) { StoreOrdered<O>(out + 2 * i, EncodeU16(in[i])); });
 }
 
 template <Order O>
 void DecodeS32Block(const uint8_t* in, float* out, size_t n)
 {
   using namespace detail;
-  const size_t whole = n - n % 4;
-  size_t i = 0;
-  for (; i < whole; i += 4) {
-    U4 bits = LoadVector<U4>(in + 4 * i);
-    if constexpr (!kNative<O>)
-      bits = Swap(bits);
-    StoreVector(out + i, __builtin_convertvector(reinterpret_cast<I4>(bits), F4) * kInv2p31);
-  }
-  for (i = whole; i < n; ++i) {
-    uint32_t bits;
-    std::memcpy(&bits, in + 4 * i, 4);
-    if constexpr (!kNative<O>)
-      bits = __builtin_bswap32(bits);
-    out[i] = DecodeS32(static_cast<int32_t>(bits));
-  }
+  InBlocks<4>(
+      n,
+      [&](size_t i) {
+        const U4 bits = LoadOrdered<O, U4>(in + 4 * i);
+        StoreVector(out + i, __builtin_convertvector(reinterpret_cast<I4>(bits), F4) * kInv2p31);
+      },
+      [&](size_t i) { out[i] = DecodeS32(static_cast<int32_t>(LoadOrdered<O, uint32_t>(in + 4 * i))); });
 }
 
 template <Order O>
 void EncodeS32Block(const float* in, uint8_t* out, size_t n)
 {
   using namespace detail;
-  const size_t whole = n - n % 4;
-  size_t i = 0;
-  for (; i < whole; i += 4) {
-    U4 bits = reinterpret_cast<U4>(EncodeS32x4(LoadVector<F4>(in + i)));
-    if constexpr (!kNative<O>)
-      bits = Swap(bits);
-    StoreVector(out + 4 * i, bits);
-  }
-  for (i = whole; i < n; ++i) {
-    auto bits = static_cast<uint32_t>(EncodeS32(in[i]));
-    if constexpr (!kNative<O>)
-      bits = __builtin_bswap32(bits);
-    std::memcpy(out + 4 * i, &bits, 4);
-  }
+  InBlocks<4>(
+      n, [&](size_t i) { StoreOrdered<O>(out + 4 * i, reinterpret_cast<U4>(EncodeS32x4(LoadVector<F4>(in + i)))); },
+      [&](size_t i) { StoreOrdered<O>(out + 4 * i, static_cast<uint32_t>(EncodeS32(in[i]))); });
 }
 
 // 24 bits: the top three bytes of the 32-bit code.
@@ -303,29 +293,23 @@ void Decode24Block(const uint8_t* in, float* out, size_t n)
 {
   using namespace detail;
   // One 4-byte load a sample (little-endian on any host), the top three
-  // bytes kept; four such codes are converted at once. The last sample's
-  // bytes are read one by one, so nothing past the input is touched.
-  auto word = [in](size_t i) {
-    uint32_t w;
-    std::memcpy(&w, in + 3 * i, 4);
-    if constexpr (std::endian::native == std::endian::big)
-      w = __builtin_bswap32(w);
-    return w;
-  };
-  // Four at a time while a sample follows the four.
-  const size_t whole = n > 0 ? (n - 1) - (n - 1) % 4 : 0;
-  size_t i = 0;
-  for (; i < whole; i += 4) {
-    const U4 w = {word(i), word(i + 1), word(i + 2), word(i + 3)};
-    const U4 bits = O == Order::Little ? w << 8 : Swap(w) & 0xFFFFFF00u;
-    StoreVector(out + i, __builtin_convertvector(reinterpret_cast<I4>(bits), F4) * kInv2p31);
-  }
-  for (i = whole; i < n; ++i) {
-    const uint8_t* p = in + 3 * i;
-    const size_t low = O == Order::Little ? 0 : 2;
-    const uint32_t bits = (uint32_t{p[2 - low]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[low]} << 8);
-    out[i] = DecodeS32(static_cast<int32_t>(bits));
-  }
+  // bytes kept; four such codes are converted at once while a sample
+  // follows the four. The last sample's bytes are read one by one, so
+  // nothing past the input is touched.
+  auto word = [in](size_t i) { return LoadOrdered<Order::Little, uint32_t>(in + 3 * i); };
+  InBlocks<4, 1>(
+      n,
+      [&](size_t i) {
+        const U4 w = {word(i), word(i + 1), word(i + 2), word(i + 3)};
+        const U4 bits = O == Order::Little ? w << 8 : Swap(w) & 0xFFFFFF00u;
+        StoreVector(out + i, __builtin_convertvector(reinterpret_cast<I4>(bits), F4) * kInv2p31);
+      },
+      [&](size_t i) {
+        const uint8_t* p = in + 3 * i;
+        const size_t low = O == Order::Little ? 0 : 2;
+        const uint32_t bits = (uint32_t{p[2 - low]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[low]} << 8);
+        out[i] = DecodeS32(static_cast<int32_t>(bits));
+      });
 }
 
 template <Order O>
@@ -333,49 +317,48 @@ void Encode24Block(const float* in, uint8_t* out, size_t n)
 {
   using namespace detail;
   using U64x2 = uint64_t __attribute__((vector_size(16)));
-  size_t i = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    // Four codes at a time: the three wanted bytes of each lane in its low
-    // bytes, then each pair of lanes joined into six bytes of a 64-bit
-    // lane, and the two halves stored 8 bytes each, 6 apart (the two
-    // spare bytes are written again by the next store). While a sample
-    // follows the four, so that no store passes the output.
-    const size_t whole = n > 0 ? (n - 1) - (n - 1) % 4 : 0;
-    for (; i < whole; i += 4) {
-      const U4 v = reinterpret_cast<U4>(EncodeS32x4(LoadVector<F4>(in + i)));
-      // Big-endian: the swapped code's first three bytes (its fourth is
-      // masked off below).
-      const U4 low3 = O == Order::Little ? v >> 8 : Swap(v);
-      const U64x2 q = reinterpret_cast<U64x2>(low3);
-      const U64x2 pair = (q & 0xFFFFFFu) | ((q >> 8) & 0xFFFFFF000000u);
-      const uint64_t first = pair[0];
-      const uint64_t second = pair[1];
-      std::memcpy(out + 3 * i, &first, 8);
-      std::memcpy(out + 3 * i + 6, &second, 8);
-    }
-  }
-  for (; i < n; ++i) {
+  auto one = [&](size_t i) {
     const auto v = static_cast<uint32_t>(EncodeS32(in[i]));
     uint8_t* p = out + 3 * i;
     const size_t low = O == Order::Little ? 0 : 2;
     p[low] = static_cast<uint8_t>(v >> 8);
     p[1] = static_cast<uint8_t>(v >> 16);
     p[2 - low] = static_cast<uint8_t>(v >> 24);
-  }
+  };
+  // Four codes at a time: the three wanted bytes of each lane in its low
+  // bytes, then each pair of lanes joined into six bytes of a 64-bit
+  // lane, and the two halves stored 8 bytes each, 6 apart (the two spare
+  // bytes are written again by the next store). While a sample follows
+  // the four, so that no store passes the output.
+  auto four = [&](size_t i) {
+    const U4 v = reinterpret_cast<U4>(EncodeS32x4(LoadVector<F4>(in + i)));
+    // Big-endian: the swapped code's first three bytes (its fourth is
+    // masked off below).
+    const U4 low3 = O == Order::Little ? v >> 8 : Swap(v);
+    const U64x2 q = reinterpret_cast<U64x2>(low3);
+    const U64x2 pair = (q & 0xFFFFFFu) | ((q >> 8) & 0xFFFFFF000000u);
+    const uint64_t first = pair[0];
+    const uint64_t second = pair[1];
+    std::memcpy(out + 3 * i, &first, 8);
+    std::memcpy(out + 3 * i + 6, &second, 8);
+  };
+  if constexpr (std::endian::native == std::endian::little)
+    InBlocks<4, 1>(n, four, one);
+  else
+    InBlocks<1>(n, one, one);
 }
 
 // (b - 128) / 127, four at a time.
 inline void DecodeU8Block(const uint8_t* in, float* out, size_t n)
 {
   using namespace detail;
-  const size_t whole = n - n % 4;
-  size_t i = 0;
-  for (; i < whole; i += 4) {
-    const I4 v = __builtin_convertvector(LoadVector<U8x4>(in + i), I4) - 128;
-    StoreVector(out + i, __builtin_convertvector(v, F4) / 127.0f);
-  }
-  for (i = whole; i < n; ++i)
-    out[i] = DecodeU8(in[i]);
+  InBlocks<4>(
+      n,
+      [&](size_t i) {
+        const I4 v = __builtin_convertvector(LoadVector<U8x4>(in + i), I4) - 128;
+        StoreVector(out + i, __builtin_convertvector(v, F4) / 127.0f);
+      },
+      [&](size_t i) { out[i] = DecodeU8(in[i]); });
 }
 
 // v / 127.5 for signed bytes (the float division rounds as the division of
@@ -384,35 +367,30 @@ inline void DecodeS8Block(const uint8_t* in, float* out, size_t n)
 {
   using namespace detail;
   using I8x4 = int8_t __attribute__((vector_size(4)));
-  const size_t whole = n - n % 4;
-  size_t i = 0;
-  for (; i < whole; i += 4) {
-    const I4 v = __builtin_convertvector(LoadVector<I8x4>(in + i), I4);
-    StoreVector(out + i, __builtin_convertvector(v, F4) / 127.5f);
-  }
-  for (i = whole; i < n; ++i)
-    out[i] = static_cast<float>(static_cast<int8_t>(in[i])) / 127.5f;
+  InBlocks<4>(
+      n,
+      [&](size_t i) {
+        const I4 v = __builtin_convertvector(LoadVector<I8x4>(in + i), I4);
+        StoreVector(out + i, __builtin_convertvector(v, F4) / 127.5f);
+      },
+      [&](size_t i) { out[i] = static_cast<float>(static_cast<int8_t>(in[i])) / 127.5f; });
 }
 
-// 64-bit floats (little-endian on disk) rounded to float, and back exactly.
+// 64-bit floats (little-endian on disk) rounded to float, and back exactly;
+// two at a time on a little-endian host.
 inline void DecodeF64Block(const uint8_t* in, float* out, size_t n)
 {
   using namespace detail;
   using D2 = double __attribute__((vector_size(16)));
   using F2 = float __attribute__((vector_size(8)));
-  size_t i = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    const size_t whole = n - n % 2;
-    for (; i < whole; i += 2)
-      StoreVector(out + i, __builtin_convertvector(LoadVector<D2>(in + 8 * i), F2));
-  }
-  for (; i < n; ++i) {
-    uint64_t bits;
-    std::memcpy(&bits, in + 8 * i, 8);
-    if constexpr (std::endian::native == std::endian::big)
-      bits = __builtin_bswap64(bits);
-    out[i] = static_cast<float>(std::bit_cast<double>(bits));
-  }
+  auto one = [&](size_t i) {
+    out[i] = static_cast<float>(std::bit_cast<double>(LoadOrdered<Order::Little, uint64_t>(in + 8 * i)));
+  };
+  auto two = [&](size_t i) { StoreVector(out + i, __builtin_convertvector(LoadVector<D2>(in + 8 * i), F2)); };
+  if constexpr (std::endian::native == std::endian::little)
+    InBlocks<2>(n, two, one);
+  else
+    InBlocks<1>(n, one, one);
 }
 
 inline void EncodeF64Block(const float* in, uint8_t* out, size_t n)
@@ -420,18 +398,14 @@ inline void EncodeF64Block(const float* in, uint8_t* out, size_t n)
   using namespace detail;
   using D2 = double __attribute__((vector_size(16)));
   using F2 = float __attribute__((vector_size(8)));
-  size_t i = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    const size_t whole = n - n % 2;
-    for (; i < whole; i += 2)
-      StoreVector(out + 8 * i, __builtin_convertvector(LoadVector<F2>(in + i), D2));
-  }
-  for (; i < n; ++i) {
-    auto bits = std::bit_cast<uint64_t>(static_cast<double>(in[i]));
-    if constexpr (std::endian::native == std::endian::big)
-      bits = __builtin_bswap64(bits);
-    std::memcpy(out + 8 * i, &bits, 8);
-  }
+  auto one = [&](size_t i) {
+    StoreOrdered<Order::Little>(out + 8 * i, std::bit_cast<uint64_t>(static_cast<double>(in[i])));
+  };
+  auto two = [&](size_t i) { StoreVector(out + 8 * i, __builtin_convertvector(LoadVector<F2>(in + i), D2)); };
+  if constexpr (std::endian::native == std::endian::little)
+    InBlocks<2>(n, two, one);
+  else
+    InBlocks<1>(n, one, one);
 }
 
 namespace detail {
@@ -458,12 +432,9 @@ inline void EncodeU8Block(const float* in, uint8_t* out, size_t n)
 {
   using namespace detail;
   auto four = [&](size_t at) { return FloorScaled4<128, 1, 2, true>(Clip4(LoadVector<F4>(in + at))); };
-  const size_t whole = n - n % 16;
-  size_t i = 0;
-  for (; i < whole; i += 16)
-    StoreBytes16<true>(out + i, four(i), four(i + 4), four(i + 8), four(i + 12));
-  for (i = whole; i < n; ++i)
-    out[i] = EncodeU8(in[i]);
+  InBlocks<16>(
+      n, [&](size_t i) { StoreBytes16<true>(out + i, four(i), four(i + 4), four(i + 8), four(i + 12)); },
+      [&](size_t i) { out[i] = EncodeU8(in[i]); });
 }
 
 inline void EncodeS8Block(const float* in, uint8_t* out, size_t n)
@@ -473,12 +444,9 @@ inline void EncodeS8Block(const float* in, uint8_t* out, size_t n)
     const F4 x = LoadVector<F4>(in + at);
     return WithSignOf4(x, FloorScaled4<128, 0, 1, false>(ClippedMagnitude4(x)));
   };
-  const size_t whole = n - n % 16;
-  size_t i = 0;
-  for (; i < whole; i += 16)
-    StoreBytes16<false>(out + i, four(i), four(i + 4), four(i + 8), four(i + 12));
-  for (i = whole; i < n; ++i)
-    out[i] = static_cast<uint8_t>(EncodeS8(in[i]));
+  InBlocks<16>(
+      n, [&](size_t i) { StoreBytes16<false>(out + i, four(i), four(i + 4), four(i + 8), four(i + 12)); },
+      [&](size_t i) { out[i] = static_cast<uint8_t>(EncodeS8(in[i])); });
 }
 
 }  // namespace samplecodec

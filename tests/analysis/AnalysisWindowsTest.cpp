@@ -78,6 +78,43 @@ TEST(SonogramConfigDlg, ShowsTheValuesAndTakesThemBack)
   EXPECT_EQ(dialog.m_nWindow, 9);
 }
 
+TEST(SonogramConfigDlg, EditChangesTheValuesOnlyOnOk)
+{
+  struct Case {
+    const char* what;
+    bool ok;
+    int fftSize, length, window;
+  };
+  const Case cases[] = {
+      {"OK", true, 64, 42, 2},
+      {"Cancel", false, 1024, 7, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int fftSize = 1024;
+    int length = 7;
+    int window = 3;
+    SetDialogHook([&](QDialog& d) {
+      auto& dialog = static_cast<CSonogramConfigDlg&>(d);
+      // The dialog opens on the values given.
+      EXPECT_EQ(dialog.GetDlgItem<QComboBox>(CSonogramConfigDlg::kFftSizeId)->currentText(), "1024");
+      dialog.GetDlgItem<QComboBox>(CSonogramConfigDlg::kFftSizeId)->setCurrentIndex(3);
+      dialog.GetDlgItem<QLineEdit>(CSonogramConfigDlg::kLengthId)->setText("42");
+      dialog.GetDlgItem<QComboBox>(CSonogramConfigDlg::kWindowId)->setCurrentIndex(2);
+      if (c.ok)
+        dialog.ClickOk();
+      else
+        dialog.ClickCancel();
+      return dialog.result();
+    });
+    EXPECT_EQ(CSonogramConfigDlg::Edit(nullptr, fftSize, length, window), c.ok);
+    SetDialogHook(nullptr);
+    EXPECT_EQ(fftSize, c.fftSize);
+    EXPECT_EQ(length, c.length);
+    EXPECT_EQ(window, c.window);
+  }
+}
+
 TEST(SonogramConfigDlg, AnFftSizeOutsideTheListIsKept)
 {
   Boxes boxes;

@@ -171,6 +171,13 @@ TEST_F(FilterDialogs, OkRefusesBadFieldsWithTheirMessages)
       {"Chebyshev ripple 1.01", chebyshev, {{CChebyshevFilterDlg::kRippleId, "1.01"}}, "Ripple error"},
       {"Chebyshev half the rate", chebyshev, {{CChebyshevFilterDlg::kFrequencyId, "22050"}}, "Frequency error"},
       {"Chebyshev text", chebyshev, {{CChebyshevFilterDlg::kFrequencyId, "high"}}, "Frequency error"},
+      // Without a rate only Chebyshev has a highest frequency.
+      {"Chebyshev no rate 100000", [] { return new CChebyshevFilterDlg; },
+       {{CChebyshevFilterDlg::kFrequencyId, "100000"}}, nullptr},
+      {"Chebyshev no rate 100001", [] { return new CChebyshevFilterDlg; },
+       {{CChebyshevFilterDlg::kFrequencyId, "100001"}}, "Frequency error"},
+      {"FIR no rate 100001", [] { return new CHighPerformanceFilterDlg; },
+       {{CHighPerformanceFilterDlg::kFrequencyId, "100001"}}, nullptr},
       {"band negative", band, {{CBandPassDlg::kFrequencyId, "-1"}}, "Frequency error"},
       {"band half the rate", band, {{CBandPassDlg::kFrequencyId, "30000"}}, "Frequency error"},
       {"band width 33.3", band, {{CBandPassDlg::kBandwidthId, "33.3"}}, "Bandwidth error"},
