@@ -49,8 +49,6 @@ bool CAnalyzerBarWnd::OnInitDialogBar(QWidget* form)
   layout->setContentsMargins(0, 0, 0, 0);
   m_pView = new CAnalyzerBarView(*m_pBar, form);
   layout->addWidget(m_pView);
-  // The template's own size is ignored: the bar is its picture's size.
-  form->setFixedSize(m_pBar->GetWidth(), m_pBar->GetHeight());
   return true;
 }
 
@@ -125,7 +123,16 @@ CAnalyzerBarView::CAnalyzerBarView(const CAnalyzerBar& bar, QWidget* parent) : Q
 {
   // All drawing comes from the back buffer.
   setAttribute(Qt::WA_OpaquePaintEvent);
-  setFixedSize(bar.GetWidth(), bar.GetHeight());
+  // The template's own size is ignored: docked, the bar asks for its
+  // picture's size. A narrow window may squeeze it (the picture follows
+  // the client), so the row of bars never sets the window's width.
+  setMinimumSize(kMinimumWidth, bar.GetHeight());
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QSize CAnalyzerBarView::sizeHint() const
+{
+  return {m_Bar.GetWidth(), m_Bar.GetHeight()};
 }
 
 void CAnalyzerBarView::paintEvent(QPaintEvent*)

@@ -61,7 +61,9 @@ class CAnalyzerBarView : public QWidget {
   Q_OBJECT
 
 public:
+  static constexpr int kMinimumWidth = 16;
   CAnalyzerBarView(const CAnalyzerBar& bar, QWidget* parent);
+  QSize sizeHint() const override;
   const QImage& GetBackBuffer() const { return m_BackBuffer; }
   uint64_t GetPaintCount() const { return m_nPaints; }
 

@@ -240,6 +240,7 @@ public:
   // repaint when they refreshed, and the taps drained to their newest.
   void AnalysisTick();
   CBlockRing* GetOutputTap() const { return m_pOutputTap.get(); }
+  QTimer* GetAnalysisTimer() const { return m_pAnalysisTimer; }
 
 protected:
   bool OnClose() override;
