@@ -19,17 +19,18 @@ int Coordinate(double v) {
   return static_cast<int>(std::clamp(v, -1.0e6, 1.0e6));
 }
 
-// Cohen-Sutherland against [0, w) × [0, h) on doubles; false when nothing
-// of the segment is inside.
+// Cohen-Sutherland against [-1, w] × [-1, h] on doubles: a pixel of the
+// line lies within half a pixel of the exact line, so the part of the exact
+// line inside this wider box holds every visible pixel.
 int Outcode(double x, double y, int w, int h) {
   int code = 0;
-  if (x < 0)
+  if (x < -1)
     code |= 1;
-  else if (x > w - 1)
+  else if (x > w)
     code |= 2;
-  if (y < 0)
+  if (y < -1)
     code |= 4;
-  else if (y > h - 1)
+  else if (y > h)
     code |= 8;
   return code;
 }
@@ -78,17 +79,17 @@ void DrawLine(QImage& image, int x0, int y0, int x1, int y1, uint32_t colorref) 
     const int c = c0 ? c0 : c1;
     double nx = 0, ny = 0;
     if (c & 8) {
-      nx = cx0 + (cx1 - cx0) * ((h - 1) - cy0) / (cy1 - cy0);
-      ny = h - 1;
+      nx = cx0 + (cx1 - cx0) * (h - cy0) / (cy1 - cy0);
+      ny = h;
     } else if (c & 4) {
-      nx = cx0 + (cx1 - cx0) * (0 - cy0) / (cy1 - cy0);
-      ny = 0;
+      nx = cx0 + (cx1 - cx0) * (-1 - cy0) / (cy1 - cy0);
+      ny = -1;
     } else if (c & 2) {
-      ny = cy0 + (cy1 - cy0) * ((w - 1) - cx0) / (cx1 - cx0);
-      nx = w - 1;
+      ny = cy0 + (cy1 - cy0) * (w - cx0) / (cx1 - cx0);
+      nx = w;
     } else {
-      ny = cy0 + (cy1 - cy0) * (0 - cx0) / (cx1 - cx0);
-      nx = 0;
+      ny = cy0 + (cy1 - cy0) * (-1 - cx0) / (cx1 - cx0);
+      nx = -1;
     }
     if (c == c0) {
       cx0 = nx;
