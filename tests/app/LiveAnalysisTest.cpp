@@ -14,7 +14,9 @@
 #include <QImage>
 #include <QTimer>
 #include <QToolBar>
+#include <atomic>
 #include <chrono>
+#include <mutex>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -437,8 +439,19 @@ TEST_F(LiveAnalysisTest, InputOscilloscopeDrawsTheInputTap)
     EXPECT_GT(CountPixels(closed, COscilloscopeState::kBlue, QRect(0, y, 400, 1)), 390) << y;
   EXPECT_EQ(CountPixels(closed, COscilloscopeState::kBlue, QRect(0, 0, 400, 49)), 0);
 
-  // Open: a block of 400 frames, left a ramp from -1 to 1, right 0.5.
+  // Open: a block of 400 frames, left a ramp from -1 to 1, right 0.5,
+  // drawn while another thread holds the sample-data lock (the
+  // oscilloscope never waits for it).
   Frame()->m_bMonitoring = true;
+  std::atomic<bool> release{false}, held{false};
+  std::thread holder([&] {
+    std::lock_guard<std::recursive_mutex> lock(Frame()->m_csSampleData);
+    held = true;
+    while (!release)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  while (!held)
+    std::this_thread::yield();
   std::vector<float> block(800);
   for (int i = 0; i < 400; ++i) {
     block[2 * static_cast<size_t>(i)] = -1.0f + 2.0f * static_cast<float>(i) / 399.0f;
@@ -448,6 +461,8 @@ TEST_F(LiveAnalysisTest, InputOscilloscopeDrawsTheInputTap)
   ticks = scope->GetTickCount();
   ASSERT_TRUE(RunUntil([&] { return scope->GetTickCount() > ticks + 1; }));
   const QImage open = scope->GetBackBuffer();
+  release = true;
+  holder.join();
   // a = 50: the left trace runs from y = 100 at x = 0 to y = 0 at the
   // right; the right trace lies at 150 - 25 = 125.
   EXPECT_EQ(open.pixel(0, 100), Rgb(COscilloscopeState::kBlue));
