@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QDialog>
 #include <QImage>
 #include <QTimer>
 #include <QToolBar>
@@ -27,6 +29,7 @@
 #include "analysis/AnalyzerBarWnd.h"
 #include "analysis/LiveRaster.h"
 #include "analysis/Oscilloscope.h"
+#include "app/AudioConfigurationDlg.h"
 #include "app/MainFrame.h"
 #include "document/QuorvaneDoc.h"
 #include "res/CommandIds.h"
@@ -227,6 +230,30 @@ TEST_F(LiveAnalysisTest, BarsAreMadeAndDockedInTheirDefaultRow)
   EXPECT_EQ(Frame()->GetAnalyzerBar(3), Bar(IDD_PANNING_BAR));
   EXPECT_EQ(Bar(IDD_SPECTRUM_BAR)->GetView()->size(), QSize(300, 100));
   EXPECT_EQ(Bar(IDD_RMS_BAR)->GetBar().GetSampleRate(), 44100.0);
+  EXPECT_TRUE(m_App.Close());
+}
+
+// After the audio configuration the bars count audio at the rate the
+// output runs at.
+TEST_F(LiveAnalysisTest, AudioConfigurationGivesTheBarsTheOutputRate)
+{
+  PcmFile pcm(m_App.File("out.raw"));
+  ASSERT_TRUE(m_App.StartWithDocuments());
+  m_App.OnDialog([&](QDialog& shown) {
+    auto* d = qobject_cast<CAudioConfigurationDlg*>(&shown);
+    if (!d)
+      return static_cast<int>(IDCANCEL);
+    auto* rate = d->GetDlgItem<QComboBox>(CAudioConfigurationDlg::kOutputRateId);
+    const int index = rate->findText(QStringLiteral("22050"));
+    rate->setCurrentIndex(index);
+    emit rate->activated(index);  // as the user's choice
+    d->ClickOk();
+    return static_cast<int>(IDOK);
+  });
+  ASSERT_TRUE(m_App.Trigger(ID_OPTIONS_AUDIO_CONFIGURATION));
+  ASSERT_EQ(Frame()->m_pAudioOutput->GetSampleRate(), 22050);
+  for (int i = 0; i < CMainFrame::kAnalyzerBarCount; ++i)
+    EXPECT_EQ(Frame()->GetAnalyzerBar(i)->GetBar().GetSampleRate(), 22050.0) << i;
   EXPECT_TRUE(m_App.Close());
 }
 
