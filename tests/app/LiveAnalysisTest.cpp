@@ -509,9 +509,13 @@ TEST_F(LiveAnalysisTest, InputOscilloscopeDrawsTheInputTap)
   EXPECT_EQ(scope->GetClient()->size(), QSize(400, 512));
   EXPECT_EQ(scope->GetBackBuffer().size(), QSize(400, 512));
 
-  // A second command opens one more window; closing the frame closes both.
+  // A second command opens one more window; a window closed by the user
+  // leaves the list; closing the frame closes the others.
   ASSERT_TRUE(m_App.Trigger(ID_TOOLS_INPUT_OSCILLOSCOPE));
-  EXPECT_EQ(Frame()->GetOscilloscopes().size(), 2u);
+  ASSERT_TRUE(m_App.Trigger(ID_TOOLS_OUTPUT_OSCILLOSCOPE));
+  EXPECT_EQ(Frame()->GetOscilloscopes().size(), 3u);
+  scope->close();
+  ASSERT_TRUE(RunUntil([&] { return Frame()->GetOscilloscopes().size() == 2u; }));
   Frame()->m_bMonitoring = false;
   EXPECT_TRUE(m_App.Close());
 }
