@@ -1,7 +1,6 @@
 #include "analysis/LiveRaster.h"
 
 #include <QImage>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -13,7 +12,8 @@ namespace {
 // Coordinates far outside any image are pulled in first so that the
 // line's arithmetic stays in range; the slope changes only for lines that
 // are clipped away anyway.
-int Coordinate(double v) {
+int Coordinate(double v)
+{
   if (!std::isfinite(v))
     return 0;
   return static_cast<int>(std::clamp(v, -1.0e6, 1.0e6));
@@ -22,7 +22,8 @@ int Coordinate(double v) {
 // Cohen-Sutherland against [-1, w] × [-1, h] on doubles: a pixel of the
 // line lies within half a pixel of the exact line, so the part of the exact
 // line inside this wider box holds every visible pixel.
-int Outcode(double x, double y, int w, int h) {
+int Outcode(double x, double y, int w, int h)
+{
   int code = 0;
   if (x < -1)
     code |= 1;
@@ -35,19 +36,22 @@ int Outcode(double x, double y, int w, int h) {
   return code;
 }
 
-}  // namespace
+} // namespace
 
-uint32_t ImagePixel(uint32_t colorref) {
+uint32_t ImagePixel(uint32_t colorref)
+{
   return 0xFF000000u | ((colorref & 0xFFu) << 16) | (colorref & 0xFF00u) | ((colorref >> 16) & 0xFFu);
 }
 
-void SetPixel(QImage& image, int x, int y, uint32_t colorref) {
+void SetPixel(QImage& image, int x, int y, uint32_t colorref)
+{
   if (x < 0 || y < 0 || x >= image.width() || y >= image.height())
     return;
   reinterpret_cast<uint32_t*>(image.scanLine(y))[x] = ImagePixel(colorref);
 }
 
-void Fill(QImage& image, uint32_t colorref) {
+void Fill(QImage& image, uint32_t colorref)
+{
   const uint32_t v = ImagePixel(colorref);
   for (int y = 0; y < image.height(); ++y) {
     auto* row = reinterpret_cast<uint32_t*>(image.scanLine(y));
@@ -55,7 +59,8 @@ void Fill(QImage& image, uint32_t colorref) {
   }
 }
 
-void DrawLine(QImage& image, int x0, int y0, int x1, int y1, uint32_t colorref) {
+void DrawLine(QImage& image, int x0, int y0, int x1, int y1, uint32_t colorref)
+{
   const int w = image.width(), h = image.height();
   if (w <= 0 || h <= 0 || (x0 == x1 && y0 == y1))
     return;
@@ -127,7 +132,8 @@ void DrawLine(QImage& image, int x0, int y0, int x1, int y1, uint32_t colorref) 
   }
   steps = last;
   for (int i = first; i < steps; ++i) {
-    if (static_cast<unsigned>(x) < static_cast<unsigned>(w) && static_cast<unsigned>(y) < static_cast<unsigned>(h))
+    if (static_cast<unsigned>(x) < static_cast<unsigned>(w) &&
+        static_cast<unsigned>(y) < static_cast<unsigned>(h))
       reinterpret_cast<uint32_t*>(bits + y * pitch)[x] = value;
     if (xMajor) {
       x += sx;
@@ -147,10 +153,11 @@ void DrawLine(QImage& image, int x0, int y0, int x1, int y1, uint32_t colorref) 
   }
 }
 
-void DrawPicture(QImage& image, const LivePicture& picture) {
+void DrawPicture(QImage& image, const LivePicture& picture)
+{
   for (const LiveLine& line : picture.lines)
-    DrawLine(image, Coordinate(line.from.x), Coordinate(line.from.y), Coordinate(line.to.x), Coordinate(line.to.y),
-             line.colour);
+    DrawLine(image, Coordinate(line.from.x), Coordinate(line.from.y), Coordinate(line.to.x),
+             Coordinate(line.to.y), line.colour);
   for (const LivePolyline& poly : picture.polylines)
     for (size_t i = 1; i < poly.points.size(); ++i)
       DrawLine(image, Coordinate(poly.points[i - 1].x), Coordinate(poly.points[i - 1].y),
@@ -159,4 +166,4 @@ void DrawPicture(QImage& image, const LivePicture& picture) {
     SetPixel(image, pixel.x, pixel.y, pixel.colour);
 }
 
-}  // namespace live
+} // namespace live

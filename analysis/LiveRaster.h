@@ -9,9 +9,9 @@
 //
 // Thread: UI only (or any thread that owns the image)
 
-#include "analysis/LivePicture.h"
-
 #include <cstdint>
+
+#include "analysis/LivePicture.h"
 
 class QImage;
 
@@ -30,4 +30,4 @@ void Fill(QImage& image, uint32_t colorref);
 // truncated to whole pixels as the device context does.
 void DrawPicture(QImage& image, const LivePicture& picture);
 
-}  // namespace live
+} // namespace live

@@ -1,19 +1,21 @@
 #include "analysis/LiveTap.h"
 
-#include "analysis/AnalyzerBars.h"
-#include "platform/BlockRing.h"
-
 #include <algorithm>
 #include <array>
 
+#include "analysis/AnalyzerBars.h"
+#include "platform/BlockRing.h"
+
 CLiveTap::CLiveTap(CBlockRing& ring)
     : m_Ring(ring),
-      m_Samples(static_cast<size_t>(ring.GetMaxChannels()) * static_cast<size_t>(ring.GetMaxFrames())) {
+      m_Samples(static_cast<size_t>(ring.GetMaxChannels()) * static_cast<size_t>(ring.GetMaxFrames()))
+{
   m_Block.samples = m_Samples.data();
   m_Block.stride = ring.GetMaxFrames();
 }
 
-bool CLiveTap::Drain() {
+bool CLiveTap::Drain()
+{
   CBlockRing::Block block;
   bool got = false;
   // Each waiting block is copied before it is released (the writer may
@@ -34,7 +36,8 @@ bool CLiveTap::Drain() {
   return got;
 }
 
-int FeedAnalyzerBars(CBlockRing& ring, CAnalyzerBar* const* bars, int count) {
+int FeedAnalyzerBars(CBlockRing& ring, CAnalyzerBar* const* bars, int count)
+{
   std::array<const float*, CAnalyzerBar::kMaxChannels> channels{};
   CBlockRing::Block block;
   int blocks = 0;

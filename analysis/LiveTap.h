@@ -9,10 +9,10 @@
 //
 // Both are the rings' reader. Thread: UI only
 
-#include "analysis/OscilloscopeDisplays.h"
-
 #include <cstdint>
 #include <vector>
+
+#include "analysis/OscilloscopeDisplays.h"
 
 class CAnalyzerBar;
 class CBlockRing;
@@ -35,7 +35,7 @@ public:
 
 private:
   CBlockRing& m_Ring;
-  std::vector<float> m_Samples;  // planar, maxChannels × maxFrames
+  std::vector<float> m_Samples; // planar, maxChannels × maxFrames
   OscilloscopeBlock m_Block;
   bool m_bHave = false;
   uint64_t m_nBlocks = 0;

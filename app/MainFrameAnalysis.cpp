@@ -26,8 +26,8 @@ namespace {
 // The templates of the bars in the render order: scope, spectrum, RMS,
 // panning; and the order they are created in (RMS, spectrum, scope,
 // panning).
-constexpr unsigned kBarTemplates[CMainFrame::kAnalyzerBarCount] = {IDD_SCOPE_BAR, IDD_SPECTRUM_BAR, IDD_RMS_BAR,
-                                                                   IDD_PANNING_BAR};
+constexpr unsigned kBarTemplates[CMainFrame::kAnalyzerBarCount] = {IDD_SCOPE_BAR, IDD_SPECTRUM_BAR,
+                                                                   IDD_RMS_BAR, IDD_PANNING_BAR};
 constexpr int kCreationOrder[CMainFrame::kAnalyzerBarCount] = {2, 1, 0, 3};
 // Slots of the analysis ring and the output tap: the UI drains them every
 // 20 ms, so this many blocks of any device period are never all waiting.
@@ -37,8 +37,10 @@ constexpr int kRingSlots = 16;
 
 void CMainFrame::CreateAnalysis()
 {
-  m_pAnalysisRing = std::make_unique<CBlockRing>(kRingSlots, CAnalyzerBar::kMaxChannels, CAnalyzerBar::kMaxFrames);
-  m_pOutputTap = std::make_unique<CBlockRing>(kRingSlots, CAudioOutput::kChannels, CAudioOutput::kBufferFrames);
+  m_pAnalysisRing =
+      std::make_unique<CBlockRing>(kRingSlots, CAnalyzerBar::kMaxChannels, CAnalyzerBar::kMaxFrames);
+  m_pOutputTap =
+      std::make_unique<CBlockRing>(kRingSlots, CAudioOutput::kChannels, CAudioOutput::kBufferFrames);
   m_pOutputLive = std::make_unique<CLiveTap>(*m_pOutputTap);
   m_pInputLive = std::make_unique<CLiveTap>(m_InputTap);
 
@@ -156,12 +158,13 @@ COscilloscope* CMainFrame::OpenOscilloscope(bool output)
     caption = QStringLiteral("Output: ") +
               QString::fromStdString(m_pAudioOutput ? m_pAudioOutput->GetDeviceName() : std::string());
     // Silent blocks while no document plays draw as no signal.
-    scope = new COscilloscope(true, *m_pOutputLive, [this] { return m_pPlayingDoc.load() != nullptr; }, this);
+    scope = new COscilloscope(
+        true, *m_pOutputLive, [this] { return m_pPlayingDoc.load() != nullptr; }, this);
   } else {
     engine::CWaveIn input;
     caption = QStringLiteral("Input: ") + QString::fromUtf8(input.GetDeviceName(m_nAudioInId));
-    scope = new COscilloscope(false, *m_pInputLive, [this] { return m_bRecording.load() || m_bMonitoring.load(); },
-                              this);
+    scope = new COscilloscope(
+        false, *m_pInputLive, [this] { return m_bRecording.load() || m_bMonitoring.load(); }, this);
   }
   if (!scope->Create(caption)) {
     delete scope;
@@ -169,7 +172,8 @@ COscilloscope* CMainFrame::OpenOscilloscope(bool output)
   }
   m_Oscilloscopes.push_back(scope);
   connect(scope, &QObject::destroyed, this, [this, scope] {
-    m_Oscilloscopes.erase(std::remove(m_Oscilloscopes.begin(), m_Oscilloscopes.end(), scope), m_Oscilloscopes.end());
+    m_Oscilloscopes.erase(std::remove(m_Oscilloscopes.begin(), m_Oscilloscopes.end(), scope),
+                          m_Oscilloscopes.end());
   });
   scope->show();
   return scope;

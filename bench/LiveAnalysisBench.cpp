@@ -64,7 +64,9 @@ void Fill(std::vector<float>& left, std::vector<float>& right, int rate, long lo
   static std::mt19937 random(3);
   std::uniform_real_distribution<float> noise(-0.3f, 0.3f);
   for (size_t i = 0; i < left.size(); ++i) {
-    left[i] = static_cast<float>(0.5 * std::sin(2 * 3.14159265358979 * 1000.0 * static_cast<double>(first + static_cast<long long>(i)) / rate));
+    left[i] =
+        static_cast<float>(0.5 * std::sin(2 * 3.14159265358979 * 1000.0 *
+                                          static_cast<double>(first + static_cast<long long>(i)) / rate));
     right[i] = noise(random);
   }
 }
@@ -94,7 +96,8 @@ void ProcessBench(double seconds)
     worst = std::max(worst, ms);
   }
   const double mean = total / static_cast<double>(blocks);
-  std::printf("bars Process, %lld blocks of %d frames at %d Hz (block %.2f ms):\n", blocks, kFrames, kRate, blockMs);
+  std::printf("bars Process, %lld blocks of %d frames at %d Hz (block %.2f ms):\n", blocks, kFrames, kRate,
+              blockMs);
   std::printf("  mean %.4f ms (%.3f %% of the block, goal < 1 %%)  %s\n", mean, 100 * mean / blockMs,
               mean < 0.01 * blockMs ? "ok" : "MISSED");
   std::printf("  worst %.4f ms (%.3f %%, goal < 5 %%)  %s\n", worst, 100 * worst / blockMs,
@@ -103,7 +106,8 @@ void ProcessBench(double seconds)
   // The render routine's share on the driver's thread: two ring pushes.
   CTransportState state;
   auto driver = std::make_unique<CFakeDriver>(2);
-  auto output = std::make_unique<CAudioOutput>(&CTransport::RenderCallback, nullptr, std::move(driver), nullptr);
+  auto output =
+      std::make_unique<CAudioOutput>(&CTransport::RenderCallback, nullptr, std::move(driver), nullptr);
   CTransport transport(state, output.get());
   CBlockRing analysis(16, 16, 4096), tap(16, 16, 4096);
   std::vector<float*> buffers(16);
@@ -124,7 +128,8 @@ void ProcessBench(double seconds)
     return sum / 20000;
   };
   const double without = render(false), with = render(true);
-  std::printf("render routine per %d-frame block: %.5f ms without the rings, %.5f ms with both (+%.4f %% of the block)\n",
+  std::printf("render routine per %d-frame block: %.5f ms without the rings, %.5f ms with both (+%.4f %% of "
+              "the block)\n",
               kFrames, without, with, 100 * (with - without) / blockMs);
 }
 

@@ -10,8 +10,8 @@
 #include <QPainter>
 #include <QTimer>
 #include <QWheelEvent>
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <random>
@@ -28,8 +28,7 @@
 
 namespace {
 
-template <typename Condition>
-bool RunUntil(Condition condition, int limitMs = 5000)
+template <typename Condition> bool RunUntil(Condition condition, int limitMs = 5000)
 {
   for (int waited = 0; waited < limitMs && !condition(); waited += 5) {
     QApplication::processEvents();
@@ -87,10 +86,20 @@ struct LineCase {
 // where it draws the line whole (it clips lines that reach far outside).
 TEST(LiveRasterTest, LinesMatchTheDeviceContext)
 {
-  std::vector<LineCase> cases = {{0, 0, 39, 0},     {39, 29, 0, 0},        {5, 3, 5, 25},       {20, 10, 21, 11},
-                                 {-30, 5, 70, 20},  {10, -100, 12, 200},   {-5000, -3000, 6000, 4000},
-                                 {35, 2, -80, 28},  {3, 3, 3, 3},          {100, 100, 200, 120}, {0, 29, 39, 0},
-                                 {-1, -1, 40, 30},  {20, 15, 20000, 15001}, {-900000, 29, 900000, 0},
+  std::vector<LineCase> cases = {{0, 0, 39, 0},
+                                 {39, 29, 0, 0},
+                                 {5, 3, 5, 25},
+                                 {20, 10, 21, 11},
+                                 {-30, 5, 70, 20},
+                                 {10, -100, 12, 200},
+                                 {-5000, -3000, 6000, 4000},
+                                 {35, 2, -80, 28},
+                                 {3, 3, 3, 3},
+                                 {100, 100, 200, 120},
+                                 {0, 29, 39, 0},
+                                 {-1, -1, 40, 30},
+                                 {20, 15, 20000, 15001},
+                                 {-900000, 29, 900000, 0},
                                  {39, -700000, 0, 700000}};
   std::mt19937 random(7);
   std::uniform_int_distribution<int> coordinate(-60, 100);
@@ -131,12 +140,12 @@ TEST(LiveRasterTest, PictureLinesPolylinesAndPixels)
   picture.lines.push_back({{0, 2}, {20, 2}, 0x000000});
   picture.polylines.push_back({0xC80000, 1, {{0, 9.7}, {5.9, 5}, {10, 9}}});
   picture.pixels.push_back({19, 9, 0x0000FF});
-  picture.pixels.push_back({25, 9, 0x0000FF});  // outside: nothing
+  picture.pixels.push_back({25, 9, 0x0000FF}); // outside: nothing
   live::DrawPicture(image, picture);
   EXPECT_EQ(Count(image, 0x000000, QRect(0, 2, 20, 1)), 20);
-  EXPECT_EQ(image.pixel(0, 9), live::ImagePixel(0xC80000));  // truncated, not rounded
+  EXPECT_EQ(image.pixel(0, 9), live::ImagePixel(0xC80000)); // truncated, not rounded
   EXPECT_EQ(image.pixel(5, 5), live::ImagePixel(0xC80000));
-  EXPECT_EQ(image.pixel(10, 9), qRgb(255, 255, 255));          // the end pixel is left out
+  EXPECT_EQ(image.pixel(10, 9), qRgb(255, 255, 255)); // the end pixel is left out
   EXPECT_EQ(image.pixel(19, 9), qRgb(255, 0, 0));
   EXPECT_EQ(live::ImagePixel(0x123456), 0xFF563412u);
 }
@@ -168,7 +177,7 @@ TEST(LiveTapTest, KeepsTheNewestBlock)
   const float* third[] = {c.data(), c.data()};
   for (int i = 0; i < 4; ++i)
     ASSERT_TRUE(ring.Push(third, 64, 2));
-  EXPECT_EQ(tap.Latest()->At(0, 0), -0.5f);  // untouched until drained
+  EXPECT_EQ(tap.Latest()->At(0, 0), -0.5f); // untouched until drained
   ASSERT_TRUE(tap.Drain());
   EXPECT_EQ(tap.Latest()->channels, 2);
   EXPECT_EQ(tap.Latest()->At(1, 63), 0.75f);
@@ -224,7 +233,7 @@ TEST(AnalyzerBarWndTest, PaintShowsFrameBackgroundAndPicture)
   const float* block[] = {left.data(), right.data()};
   panning->GetBar().Process(block, 4410, 2);
   ASSERT_TRUE(panning->Refresh());
-  EXPECT_FALSE(panning->Refresh());  // nothing new
+  EXPECT_FALSE(panning->Refresh()); // nothing new
   QImage image(100, 100, QImage::Format_RGB32);
   CAnalyzerBarWnd::PaintBar(panning->GetBar(), image);
   const LivePicture picture = panning->GetBar().Picture(100, 100);
@@ -251,7 +260,7 @@ protected:
     scope->setAttribute(Qt::WA_DeleteOnClose, false);
     EXPECT_TRUE(scope->Create(QStringLiteral("Output: test")));
     scope->show();
-    scope->GetTimer()->stop();  // the test ticks
+    scope->GetTimer()->stop(); // the test ticks
     return scope;
   }
 
@@ -308,12 +317,13 @@ TEST_F(OscilloscopeWindowTest, SonogramResizesScrollsAndTakesTheWheel)
   auto scope = Make(true);
   std::vector<float> sine(512), silence(512, 0.0f);
   for (int i = 0; i < 512; ++i)
-    sine[static_cast<size_t>(i)] = static_cast<float>(0.5 * std::sin(2 * 3.14159265358979 * 64.0 * i / 512.0));
+    sine[static_cast<size_t>(i)] =
+        static_cast<float>(0.5 * std::sin(2 * 3.14159265358979 * 64.0 * i / 512.0));
   Push(sine, silence);
   QWheelEvent up(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
                  Qt::NoScrollPhase, false);
   QApplication::sendEvent(scope->GetClient(), &up);
-  EXPECT_EQ(scope->GetState().GetSonogramOffset(), 100.0);  // not in the sonogram
+  EXPECT_EQ(scope->GetState().GetSonogramOffset(), 100.0); // not in the sonogram
   ASSERT_TRUE(scope->ExecuteCommand(ID_SCOPE_TYPE_SONOGRAM_BW));
   scope->OnTimer();
   EXPECT_EQ(scope->GetClient()->size(), QSize(400, 512));
@@ -324,7 +334,7 @@ TEST_F(OscilloscopeWindowTest, SonogramResizesScrollsAndTakesTheWheel)
   EXPECT_EQ(image.pixel(399, 256 + 255 - 64), qRgb(255, 255, 255));
   EXPECT_EQ(image.pixel(398, 255 - 64), qRgb(255, 255, 255));
   scope->OnTimer();
-  EXPECT_LT(qRed(scope->GetBackBuffer().pixel(398, 255 - 64)), 60);  // scrolled one column
+  EXPECT_LT(qRed(scope->GetBackBuffer().pixel(398, 255 - 64)), 60); // scrolled one column
   for (int i = 0; i < 3; ++i)
     QApplication::sendEvent(scope->GetClient(), &up);
   EXPECT_EQ(scope->GetState().GetSonogramOffset(), 110.0);

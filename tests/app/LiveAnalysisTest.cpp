@@ -18,12 +18,12 @@
 #include <QToolBar>
 #include <atomic>
 #include <chrono>
-#include <mutex>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <thread>
 
 #include "analysis/AnalyzerBarWnd.h"
@@ -44,7 +44,10 @@ constexpr double kRms = 0.5 / 1.4142135623730951;
 
 class PcmFile {
 public:
-  explicit PcmFile(const std::string& path) : m_strPath(path) { setenv("QUORVANE_TEST_PCM_OUT", path.c_str(), 1); }
+  explicit PcmFile(const std::string& path) : m_strPath(path)
+  {
+    setenv("QUORVANE_TEST_PCM_OUT", path.c_str(), 1);
+  }
   ~PcmFile() { unsetenv("QUORVANE_TEST_PCM_OUT"); }
   size_t Size() const
   {
@@ -67,8 +70,7 @@ private:
   std::string m_strPath;
 };
 
-template <typename Condition>
-bool RunUntil(Condition condition, int limitMs = 10000)
+template <typename Condition> bool RunUntil(Condition condition, int limitMs = 10000)
 {
   for (int waited = 0; waited < limitMs && !condition(); waited += 5) {
     test::CAppHarness::ProcessEvents();
@@ -83,9 +85,10 @@ bool MakeSound(const test::CDocumentApp& app, const std::string& path, int rate,
 {
   const std::string sine = app.File("sine.wav"), noise = app.File("noise.wav");
   const std::string r = std::to_string(rate);
-  return test::RunSox({"-n", "-r", r, "-c", "2", "-b", "16", sine, "synth", std::to_string(sineSeconds), "sine",
-                       "1000", "vol", "0.5", "remix", "1", "0"}) &&
-         test::RunSox({"-n", "-r", r, "-c", "2", "-b", "16", noise, "synth", "1", "pinknoise", "vol", "0.5"}) &&
+  return test::RunSox({"-n", "-r", r, "-c", "2", "-b", "16", sine, "synth", std::to_string(sineSeconds),
+                       "sine", "1000", "vol", "0.5", "remix", "1", "0"}) &&
+         test::RunSox(
+             {"-n", "-r", r, "-c", "2", "-b", "16", noise, "synth", "1", "pinknoise", "vol", "0.5"}) &&
          test::RunSox({sine, noise, path});
 }
 
@@ -197,7 +200,8 @@ protected:
   std::vector<std::string> Texts(CAnalyzerBarWnd* bar) const
   {
     std::vector<std::string> texts;
-    for (const LiveText& text : bar->GetBar().Picture(bar->GetBar().GetWidth(), bar->GetBar().GetHeight()).texts)
+    for (const LiveText& text :
+         bar->GetBar().Picture(bar->GetBar().GetWidth(), bar->GetBar().GetHeight()).texts)
       texts.push_back(text.text);
     return texts;
   }
@@ -246,7 +250,7 @@ TEST_F(LiveAnalysisTest, AudioConfigurationGivesTheBarsTheOutputRate)
     auto* rate = d->GetDlgItem<QComboBox>(CAudioConfigurationDlg::kOutputRateId);
     const int index = rate->findText(QStringLiteral("22050"));
     rate->setCurrentIndex(index);
-    emit rate->activated(index);  // as the user's choice
+    emit rate->activated(index); // as the user's choice
     d->ClickOk();
     return static_cast<int>(IDOK);
   });
@@ -288,7 +292,8 @@ TEST_F(LiveAnalysisTest, BarsAndOutputOscilloscopeReadTheSoundPlayedThroughAlsa)
   ASSERT_EQ(Frame()->GetOscilloscopes().size(), 1u);
   COscilloscope* scope = Frame()->GetOscilloscopes()[0];
   EXPECT_TRUE(scope->IsOutput());
-  EXPECT_EQ(scope->windowTitle(), QStringLiteral("Output: ") + QString::fromStdString(Frame()->m_pAudioOutput->GetDeviceName()));
+  EXPECT_EQ(scope->windowTitle(),
+            QStringLiteral("Output: ") + QString::fromStdString(Frame()->m_pAudioOutput->GetDeviceName()));
   EXPECT_EQ(scope->GetClient()->size(), QSize(400, 200));
   EXPECT_EQ(scope->GetTimer()->interval(), 50);
   ASSERT_TRUE(scope->ExecuteCommand(ID_SCOPE_TYPE_FFT));
@@ -331,7 +336,8 @@ TEST_F(LiveAnalysisTest, BarsAndOutputOscilloscopeReadTheSoundPlayedThroughAlsa)
   ASSERT_GE(outLeft.size(), static_cast<size_t>(at + 2205));
   for (int i = 0; i < 2205; ++i) {
     ASSERT_EQ(static_cast<int16_t>(left[static_cast<size_t>(i)] * 32766.0f),
-              static_cast<int16_t>(std::lround(outLeft[static_cast<size_t>(at + i)] * 32766.0f))) << i;
+              static_cast<int16_t>(std::lround(outLeft[static_cast<size_t>(at + i)] * 32766.0f)))
+        << i;
     ASSERT_EQ(outRight[static_cast<size_t>(at + i)], 0.0f) << i;
     ASSERT_EQ(right[static_cast<size_t>(i)], 0.0f) << i;
   }
@@ -345,10 +351,13 @@ TEST_F(LiveAnalysisTest, BarsAndOutputOscilloscopeReadTheSoundPlayedThroughAlsa)
   for (int k = 1; k < 512; ++k)
     if (bins.GetMagnitude(k, 0) > bins.GetMagnitude(peak, 0))
       peak = k;
-  EXPECT_EQ(peak, 23);  // 1000 Hz × 1024 / 44100 = 23.2
-  EXPECT_NEAR(bins.GetMagnitude(peak, 0), reference[static_cast<size_t>(peak)], 1e-4 * reference[static_cast<size_t>(peak)]);
+  EXPECT_EQ(peak, 23); // 1000 Hz × 1024 / 44100 = 23.2
+  EXPECT_NEAR(bins.GetMagnitude(peak, 0), reference[static_cast<size_t>(peak)],
+              1e-4 * reference[static_cast<size_t>(peak)]);
   for (int k = 0; k < 512; k += 7)
-    EXPECT_NEAR(bins.GetMagnitude(k, 0), reference[static_cast<size_t>(k)], 1e-3 * reference[static_cast<size_t>(peak)]) << k;
+    EXPECT_NEAR(bins.GetMagnitude(k, 0), reference[static_cast<size_t>(k)],
+                1e-3 * reference[static_cast<size_t>(peak)])
+        << k;
   EXPECT_EQ(bins.GetMagnitude(peak, 1), 0.0);
 
   // Pixels: the left trace of the spectrum reaches the top near the 1 kHz
@@ -401,14 +410,15 @@ TEST_F(LiveAnalysisTest, BarsFollowPlaybackThroughTheJackDriver)
   CQuorvaneDoc* doc = m_App.Open(sound);
   ASSERT_NE(doc, nullptr);
   ASSERT_TRUE(m_App.Trigger(ID_TRANSPORT_PLAY));
-  ASSERT_TRUE(Frame()->IsPlaying()) << (m_App.MessageTexts().empty() ? "" : m_App.MessageTexts()[0].toStdString());
+  ASSERT_TRUE(Frame()->IsPlaying()) << (m_App.MessageTexts().empty() ? ""
+                                                                     : m_App.MessageTexts()[0].toStdString());
   ASSERT_EQ(Frame()->m_pAudioOutput->GetBufferSize(), 240);
 
   CAnalyzerBarWnd* rms = Bar(IDD_RMS_BAR);
   CAnalyzerBarWnd* scopeBar = Bar(IDD_SCOPE_BAR);
   CAnalyzerBarWnd* spectrum = Bar(IDD_SPECTRUM_BAR);
   ASSERT_TRUE(RunUntil([&] { return rms->GetBar().GetUpdateCount() >= 1; }));
-  EXPECT_LT(doc->m_SampleEditor.GetCursorPosition(), 4 * 48000);  // still in the sine
+  EXPECT_LT(doc->m_SampleEditor.GetCursorPosition(), 4 * 48000); // still in the sine
   EXPECT_EQ(rms->GetBar().GetSampleRate(), 48000.0);
   const std::vector<std::string> texts = Texts(rms);
   ASSERT_GE(texts.size(), 3u);
