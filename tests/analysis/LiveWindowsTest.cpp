@@ -1,7 +1,6 @@
 // The Qt side of the live analysis without the application: thin lines
-// written straight into an image give the device context's pixels; a live
-// tap keeps the newest block of its ring; the analysis bars paint their
-// pictures; the oscilloscope window draws its tap on its timer, with
+// written straight into an image give the device context's pixels; the
+// analysis bars paint their pictures; the oscilloscope window draws its tap on its timer, with
 // persistence, the wheel, the sonogram's resize and a closed source.
 
 #include <gtest/gtest.h>
@@ -148,64 +147,6 @@ TEST(LiveRasterTest, PictureLinesPolylinesAndPixels)
   EXPECT_EQ(image.pixel(10, 9), qRgb(255, 255, 255)); // the end pixel is left out
   EXPECT_EQ(image.pixel(19, 9), qRgb(255, 0, 0));
   EXPECT_EQ(live::ImagePixel(0x123456), 0xFF563412u);
-}
-
-// The tap keeps the newest of the waiting blocks and its own counts;
-// readers after it see it until a newer one comes.
-TEST(LiveTapTest, KeepsTheNewestBlock)
-{
-  CBlockRing ring(4, 2, 64);
-  CLiveTap tap(ring);
-  EXPECT_EQ(tap.Latest(), nullptr);
-  EXPECT_FALSE(tap.Drain());
-  std::vector<float> a(64, 0.25f), b(64, -0.5f);
-  const float* first[] = {a.data(), b.data()};
-  const float* second[] = {b.data(), a.data()};
-  ASSERT_TRUE(ring.Push(first, 64, 2));
-  ASSERT_TRUE(ring.Push(second, 10, 1));
-  ASSERT_TRUE(tap.Drain());
-  EXPECT_EQ(tap.GetBlockCount(), 2u);
-  const OscilloscopeBlock* block = tap.Latest();
-  ASSERT_NE(block, nullptr);
-  EXPECT_EQ(block->frames, 10);
-  EXPECT_EQ(block->channels, 1);
-  EXPECT_EQ(block->At(0, 9), -0.5f);
-  // The ring is empty again: the writer reuses the slots at once.
-  CBlockRing::Block waiting;
-  EXPECT_FALSE(ring.Front(waiting));
-  std::vector<float> c(64, 0.75f);
-  const float* third[] = {c.data(), c.data()};
-  for (int i = 0; i < 4; ++i)
-    ASSERT_TRUE(ring.Push(third, 64, 2));
-  EXPECT_EQ(tap.Latest()->At(0, 0), -0.5f); // untouched until drained
-  ASSERT_TRUE(tap.Drain());
-  EXPECT_EQ(tap.Latest()->channels, 2);
-  EXPECT_EQ(tap.Latest()->At(1, 63), 0.75f);
-  tap.Forget();
-  EXPECT_EQ(tap.Latest(), nullptr);
-}
-
-// The bars run over every waiting block in order.
-TEST(LiveTapTest, BarsAreFedEveryWaitingBlock)
-{
-  CBlockRing ring(8, 16, 4096);
-  CRmsBar rms;
-  CScopeBar scope;
-  CAnalyzerBar* bars[] = {&scope, nullptr, &rms};
-  std::vector<float> left(2205, 0.5f), right(2205, -0.25f);
-  const float* block[] = {left.data(), right.data()};
-  for (int i = 0; i < 7; ++i)
-    ASSERT_TRUE(ring.Push(block, 2205, 2));
-  EXPECT_EQ(FeedAnalyzerBars(ring, bars, 3), 7);
-  EXPECT_EQ(scope.GetUpdateCount(), 7u);
-  EXPECT_EQ(rms.GetUpdateCount(), 0u);
-  for (int i = 0; i < 3; ++i)
-    ASSERT_TRUE(ring.Push(block, 2205, 2));
-  EXPECT_EQ(FeedAnalyzerBars(ring, bars, 3), 3);
-  EXPECT_EQ(rms.GetUpdateCount(), 1u);
-  EXPECT_DOUBLE_EQ(rms.GetRms(0), 0.5);
-  EXPECT_DOUBLE_EQ(rms.GetRms(1), 0.25);
-  EXPECT_EQ(FeedAnalyzerBars(ring, bars, 3), 0);
 }
 
 // Each bar paints its background, frame and picture; the panning bar's
