@@ -2,22 +2,25 @@
 //
 // 1. Process of the four analysis bars (scope, spectrum, RMS, panning) per
 //    block of 256 stereo frames at 48 kHz, as the 20 ms timer runs them
-//    over the analysis ring, and the render routine's own share: the
-//    pushes into the analysis ring and the output tap, on the fake driver.
-//    Goals: mean below 1 % of the block time (5.33 ms), the worst block
-//    (a spectrum refresh) below 5 %.
+//    over the analysis ring: on generated blocks, then on the blocks a
+//    JACK dummy server (48 kHz, 256 frames) plays through the JACK driver;
+//    and the render routine's own share, the pushes into the analysis ring
+//    and the output tap, on the fake driver. Goals: mean below 1 % of the
+//    block time (5.33 ms), the worst block (a spectrum refresh) below 5 %.
 // 2. Picture time of each bar at its size and each oscilloscope display at
 //    400 × 200 (the stereo sonogram at 400 × 512) from a 4096-frame stereo
 //    block of sine and noise. Goal: 16 ms each (60 pictures a second). The
 //    panning fan (4096 lines) is also timed through QPainter::drawLine,
 //    the way the lines are not drawn.
 //
-// bench_live [seconds of audio for 1]   (default 60)
+// bench_live [seconds of audio for 1]   (default 60; at most 20 on JACK)
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -25,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "analysis/AnalyzerBarWnd.h"
@@ -33,9 +37,12 @@
 #include "analysis/OscilloscopeDisplays.h"
 #include "engine/AudioOutput.h"
 #include "engine/FakeDriver.h"
+#include "engine/PlaybackDocument.h"
 #include "engine/Transport.h"
 #include "engine/TransportState.h"
 #include "platform/BlockRing.h"
+#include "tests/support/JackServer.h"
+#include "wave/Wave.h"
 
 namespace {
 
@@ -133,6 +140,95 @@ void ProcessBench(double seconds)
               kFrames, without, with, 100 * (with - without) / blockMs);
 }
 
+class ToneDoc : public CPlaybackDocument {
+public:
+  explicit ToneDoc(int seconds)
+  {
+    m_Wave.Create(48000, 2, 16, 48000 * seconds, 1);
+    std::vector<float> left(static_cast<size_t>(m_Wave.GetFrameCount())), right(left.size());
+    Fill(left, right, 48000, 0);
+    for (size_t i = 0; i < left.size(); ++i) {
+      m_Wave.m_pSamples[2 * i] = left[i];
+      m_Wave.m_pSamples[2 * i + 1] = right[i];
+    }
+  }
+  const CWave& GetPlaybackWave() const override { return m_Wave; }
+  int GetEditorCursor() const override { return m_nCursor; }
+  void SetEditorCursor(int frame) override { m_nCursor = frame; }
+  int GetSelectionStart() const override { return 0; }
+  int GetSelectionStop() const override { return 0; }
+  void SetSelection(int, int) override {}
+  void OnTransportStopped() override {}
+  CWave m_Wave;
+  std::atomic<int> m_nCursor{0};
+};
+
+// The bars fed from the analysis ring while the JACK driver plays.
+void JackProcessBench(double seconds)
+{
+  test::JackServer server;
+  if (!server.Start()) {
+    std::printf("bars Process on JACK: no JACK dummy server, skipped\n");
+    return;
+  }
+  server.MakeDefault();
+  const int length = static_cast<int>(std::ceil(seconds)) + 2;
+  ToneDoc doc(length);
+  CTransportState state;
+  CTransport transport(state, nullptr);
+  CAudioOutput output(&CTransport::RenderCallback, &transport);
+  transport.SetOutput(&output);
+  CBlockRing ring(16, CAnalyzerBar::kMaxChannels, CAnalyzerBar::kMaxFrames);
+  transport.SetAnalysisRing(&ring);
+  output.SelectDriver(true);
+  output.SetConfig(0, 256, 48000);
+  state.m_pPlayingDoc = &doc;
+  state.m_bPlaying = true;
+  if (!output.Start()) {
+    std::printf("bars Process on JACK: the driver did not start (%s), skipped\n",
+                output.GetLastError().c_str());
+    return;
+  }
+  std::vector<std::unique_ptr<CAnalyzerBar>> bars;
+  bars.push_back(std::make_unique<CScopeBar>());
+  bars.push_back(std::make_unique<CSpectrumBar>());
+  bars.push_back(std::make_unique<CRmsBar>());
+  bars.push_back(std::make_unique<CPanningBar>());
+  const int rate = output.GetSampleRate(), frames = output.GetBufferSize();
+  for (auto& bar : bars)
+    bar->SetSampleRate(rate);
+  const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+  double total = 0, worst = 0;
+  long long blocks = 0;
+  std::array<const float*, CAnalyzerBar::kMaxChannels> channels{};
+  while (Clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    CBlockRing::Block b;
+    while (ring.Front(b)) {
+      for (int c = 0; c < b.channels; ++c)
+        channels[static_cast<size_t>(c)] = b.Channel(c);
+      const auto start = Clock::now();
+      for (auto& bar : bars)
+        bar->Process(channels.data(), b.frames, b.channels);
+      const double ms = Ms(Clock::now() - start);
+      total += ms;
+      worst = std::max(worst, ms);
+      ++blocks;
+      ring.Pop();
+    }
+  }
+  output.Stop();
+  transport.SetAnalysisRing(nullptr);
+  const double blockMs = 1000.0 * frames / rate;
+  const double mean = blocks ? total / static_cast<double>(blocks) : 0;
+  std::printf("bars Process on JACK, %lld blocks of %d frames at %d Hz (%llu dropped by the ring):\n", blocks,
+              frames, rate, static_cast<unsigned long long>(ring.GetDropped()));
+  std::printf("  mean %.4f ms (%.3f %% of the block, goal < 1 %%)  %s\n", mean, 100 * mean / blockMs,
+              mean < 0.01 * blockMs ? "ok" : "MISSED");
+  std::printf("  worst %.4f ms (%.3f %%, goal < 5 %%)  %s\n", worst, 100 * worst / blockMs,
+              worst < 0.05 * blockMs ? "ok" : "MISSED");
+}
+
 void PictureBench()
 {
   constexpr int kRate = 44100, kFrames = 4096;
@@ -226,6 +322,7 @@ int main(int argc, char** argv)
   QGuiApplication application(argc, argv);
   const double seconds = argc > 1 ? std::atof(argv[1]) : 60.0;
   ProcessBench(seconds > 0 ? seconds : 60.0);
+  JackProcessBench(std::min(seconds > 0 ? seconds : 60.0, 20.0));
   PictureBench();
   return 0;
 }
