@@ -409,10 +409,14 @@ TEST_F(LiveAnalysisTest, BarsFollowPlaybackThroughTheJackDriver)
   ASSERT_TRUE(m_App.StartWithDocuments());
   CQuorvaneDoc* doc = m_App.Open(sound);
   ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(m_App.Trigger(ID_TOOLS_OUTPUT_OSCILLOSCOPE));
+  COscilloscope* scope = Frame()->GetOscilloscopes().at(0);
+  ASSERT_TRUE(scope->ExecuteCommand(ID_SCOPE_TYPE_FFT));
   ASSERT_TRUE(m_App.Trigger(ID_TRANSPORT_PLAY));
   ASSERT_TRUE(Frame()->IsPlaying()) << (m_App.MessageTexts().empty() ? ""
                                                                      : m_App.MessageTexts()[0].toStdString());
   ASSERT_EQ(Frame()->m_pAudioOutput->GetBufferSize(), 240);
+  EXPECT_TRUE(scope->windowTitle().startsWith(QStringLiteral("Output: ")));
 
   CAnalyzerBarWnd* rms = Bar(IDD_RMS_BAR);
   CAnalyzerBarWnd* scopeBar = Bar(IDD_SCOPE_BAR);
@@ -445,6 +449,13 @@ TEST_F(LiveAnalysisTest, BarsFollowPlaybackThroughTheJackDriver)
   EXPECT_NEAR(bins.GetMagnitude(21, 0), reference[21], 1e-4 * reference[21]);
   for (int k = 0; k < 512; k += 5)
     EXPECT_NEAR(bins.GetMagnitude(k, 0), reference[static_cast<size_t>(k)], 1e-4 * reference[21] + 1e-9) << k;
+
+  // The output oscilloscope on its own timer: the FFT of a 240-frame block
+  // peaks at the 1 kHz column (bin 10.7 of 512: x = 16).
+  const uint64_t ticks = scope->GetTickCount();
+  ASSERT_TRUE(RunUntil([&] { return scope->GetTickCount() >= ticks + 2; }));
+  EXPECT_LT(doc->m_SampleEditor.GetCursorPosition(), 4 * 48000);
+  EXPECT_NEAR(ColumnOfTopmost(scope->GetBackBuffer(), COscilloscopeState::kBlue), 16, 3);
 
   // With the timer running again, the bars move on into the pink noise.
   const uint64_t before = rms->GetBar().GetUpdateCount();
