@@ -15,6 +15,8 @@
 #include <QToolBar>
 #include <QUrl>
 
+#include "analysis/AnalyzerBarWnd.h"
+#include "analysis/LiveTap.h"
 #include "app/HelpBar.h"
 #include "app/QuorvaneApp.h"
 #include "app/WindowPlacement.h"
@@ -203,6 +205,7 @@ int CMainFrame::OnCreate()
   else
     delete help;
   CreateVstBar();
+  CreateAnalysis();
 
   DockBarsDefault();
   LoadBarState();
@@ -316,6 +319,10 @@ void CMainFrame::DockBarsDefault()
           false);
   top |= row(Qt::TopToolBarArea,
              {GetToolBar(IDR_TOOLBAR_PLAYER), GetToolBar(IDR_TOOLBAR_TOOLS), GetToolBar(IDR_TOOLBAR_PROCESS)},
+             top);
+  top |= row(Qt::TopToolBarArea,
+             {GetAnalyzerBarOfTemplate(IDD_RMS_BAR), GetAnalyzerBarOfTemplate(IDD_SCOPE_BAR),
+              GetAnalyzerBarOfTemplate(IDD_SPECTRUM_BAR), GetAnalyzerBarOfTemplate(IDD_PANNING_BAR)},
              top);
   const bool bottom = row(Qt::BottomToolBarArea, {GetToolBar(IDR_TOOLBAR_ZOOM), m_wndHelpBar}, false);
   row(Qt::BottomToolBarArea, {GetToolBar(IDD_VST_BAR)}, bottom);

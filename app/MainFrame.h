@@ -36,7 +36,11 @@
 #include "state/MainFrameHost.h"
 #include "state/TransportHost.h"
 
+class CAnalyzerBarWnd;
+class CBlockRing;
 class CDialogBar;
+class CLiveTap;
+class COscilloscope;
 class CHelpBar;
 class CVstHost;
 class CVSTRack;
@@ -216,6 +220,28 @@ public:
   // as one undo step.
   void OnApplyVst();
 
+  // --- Live analysis (MainFrameAnalysis.cpp) ------------------------------------
+  // The four analysis bars in the render order: scope, spectrum, RMS,
+  // panning (null where a bar could not be made).
+  static constexpr int kAnalyzerBarCount = 4;
+  static constexpr int kAnalysisTimerMs = 20;
+  CAnalyzerBarWnd* GetAnalyzerBar(int index) const { return m_ppAnalyzerBars[static_cast<size_t>(index)]; }
+  // The bar of a template (263 to 266), or null.
+  CAnalyzerBarWnd* GetAnalyzerBarOfTemplate(unsigned templateId) const;
+  // Each bar gets the rate the output runs at (or is set to).
+  void SetAnalyzerSampleRate();
+  // Tools > Input oscilloscope and Tools > Output oscilloscope: one more
+  // window each time; the new window, or null when it cannot be made.
+  COscilloscope* OnInputOscilloscope();
+  COscilloscope* OnOutputOscilloscope();
+  // The oscilloscopes open now.
+  std::vector<COscilloscope*> GetOscilloscopes() const;
+  // The 20 ms timer's body: the waiting blocks through the bars, which
+  // repaint when they refreshed, and the taps drained to their newest.
+  void AnalysisTick();
+  CBlockRing* GetOutputTap() const { return m_pOutputTap.get(); }
+  QTimer* GetAnalysisTimer() const { return m_pAnalysisTimer; }
+
 protected:
   bool OnClose() override;
   QMenu* createPopupMenu() override { return nullptr; }
@@ -246,6 +272,12 @@ private:
   void CreateVstBar();
   void DeleteVstRack();
   void MapToolCommands();
+  // Rings, bars, commands and timer, made in OnCreate before the default
+  // docking; deleted by the destructor after the output stopped, the
+  // oscilloscopes first.
+  void CreateAnalysis();
+  void DeleteAnalysis();
+  COscilloscope* OpenOscilloscope(bool output);
 
   CMDIClientWnd m_wndMDIClient;
   QStatusBar* m_wndStatusBar = nullptr;
@@ -265,6 +297,16 @@ private:
     std::jthread thread;
   };
   std::vector<CFrameThread> m_FrameThreads;
+
+  std::array<CAnalyzerBarWnd*, kAnalyzerBarCount> m_ppAnalyzerBars{};
+  // Analysis ring and output tap: written by the render routine, read
+  // by AnalysisTick; the input tap (m_InputTap) by the capture thread.
+  std::unique_ptr<CBlockRing> m_pAnalysisRing;
+  std::unique_ptr<CBlockRing> m_pOutputTap;
+  std::unique_ptr<CLiveTap> m_pOutputLive;
+  std::unique_ptr<CLiveTap> m_pInputLive;
+  QTimer* m_pAnalysisTimer = nullptr;
+  std::vector<COscilloscope*> m_Oscilloscopes;
 
   // The transport before the output manager: the output (and its driver
   // thread, which renders through the transport) goes first.

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/MainFrame.h"
+#include "analysis/LiveTap.h"
 #include "app/ProgramFiles.h"
 #include "app/QuorvaneApp.h"
 #include "app/WindowPlacement.h"
@@ -131,6 +132,7 @@ CMainFrame::~CMainFrame()
   // The output stops before anything its render routine reads goes.
   if (m_pAudioOutput)
     m_pAudioOutput->Stop();
+  DeleteAnalysis();
   StopFrameThreads();
   // Editors close (effEditClose) before their windows and the plug-ins go.
   DeleteVstRack();

@@ -185,6 +185,7 @@ void CMainFrame::OnAudioConfiguration()
     ReportStartFailure();
   if (m_pVstHost)
     m_pVstHost->SetSampleRate(static_cast<float>(m_pAudioOutput->GetSampleRate()));
+  SetAnalyzerSampleRate();
 }
 
 void CMainFrame::OnAudioOutRouting()

@@ -73,6 +73,7 @@ void CTransport::Render(float** channelBuffers, int frames, int channels)
   const float volume = m_State.m_fGeneralVolume.load(std::memory_order_relaxed);
   for (int c = 0; c < channels; ++c)
     for (int i = 0; i < frames; ++i) buffers[c][i] *= volume;
+  FeedOutputTap(buffers, frames, channels);
   // Step 8.
   if (m_State.m_nFastMode.load(std::memory_order_relaxed) != 0) FastMode(*doc, frames);
 }
@@ -166,11 +167,17 @@ void CTransport::RenderWithoutDocument(float* const* buffers, int frames, int ch
   const float volume = m_State.m_fGeneralVolume.load(std::memory_order_relaxed);
   for (int c = 0; c < channels; ++c)
     for (int i = 0; i < frames; ++i) buffers[c][i] *= volume;
+  FeedOutputTap(buffers, frames, channels);
 }
 
 void CTransport::FeedAnalyzers(float* const* buffers, int frames, int channels)
 {
   if (CBlockRing* ring = m_pAnalysisRing.load(std::memory_order_acquire)) ring->Push(buffers, frames, channels);
+}
+
+void CTransport::FeedOutputTap(float* const* buffers, int frames, int channels)
+{
+  if (CBlockRing* ring = m_pOutputTap.load(std::memory_order_acquire)) ring->Push(buffers, frames, channels);
 }
 
 void CTransport::FastMode(CPlaybackDocument& doc, int frames)

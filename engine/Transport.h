@@ -81,6 +81,11 @@ public:
   // A ring is deleted only after it is cleared here and the output stopped.
   // Thread: any (an atomic pointer)
   void SetAnalysisRing(CBlockRing* ring) { m_pAnalysisRing.store(ring, std::memory_order_release); }
+  // The output tap: every block as the device gets it (after the master
+  // volume, also the silent blocks while nothing plays), with its frame and
+  // channel counts, for the output oscilloscopes. The same rules as the
+  // analysis ring. Thread: any (an atomic pointer)
+  void SetOutputTap(CBlockRing* ring) { m_pOutputTap.store(ring, std::memory_order_release); }
 
 private:
   // Sets playing and opens the output; false (and the transport stopped)
@@ -95,6 +100,8 @@ private:
   void RenderWithoutDocument(float* const* buffers, int frames, int channels);
   // Step 5: the block into the analysis ring.
   void FeedAnalyzers(float* const* buffers, int frames, int channels);
+  // The finished block into the output tap.
+  void FeedOutputTap(float* const* buffers, int frames, int channels);
   // Step 8, holding the lock.
   void FastMode(CPlaybackDocument& doc, int frames);
 
@@ -103,6 +110,7 @@ private:
   std::atomic<PluginStep> m_PluginStep{nullptr};
   std::atomic<void*> m_pPluginContext{nullptr};
   std::atomic<CBlockRing*> m_pAnalysisRing{nullptr};
+  std::atomic<CBlockRing*> m_pOutputTap{nullptr};
   // The frame the last rendered block started at. Thread: audio
   double m_dBlockStart = 0.0;
 };

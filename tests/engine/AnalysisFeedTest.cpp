@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "analysis/AnalyzerBars.h"
@@ -44,6 +46,54 @@ TEST(AnalysisFeedTest, RingReceivesEachBlockBeforeTheMasterVolume)
     }
   ring.Pop();
   EXPECT_FALSE(ring.Front(b));  // one block, one push
+}
+
+// The output tap holds what the device gets: after the master volume,
+// with the block's own counts, and the silent blocks while nothing plays
+// or an edit holds the sample-data lock.
+TEST(AnalysisFeedTest, OutputTapReceivesEachBlockAfterTheMasterVolume)
+{
+  Rig rig;
+  CBlockRing analysis(4, 16, 4096);
+  CBlockRing tap(4, 16, 4096);
+  rig.transport.SetAnalysisRing(&analysis);
+  rig.transport.SetOutputTap(&tap);
+  PlaybackDoc doc(5000, 2);
+  rig.state.m_fGeneralVolume = 0.25f;
+  PlayFrom(rig, doc, 40);
+  const std::vector<float> out = rig.Pull(333);
+  CBlockRing::Block b;
+  ASSERT_TRUE(tap.Front(b));
+  ASSERT_EQ(b.frames, 333);
+  ASSERT_EQ(b.channels, 2);
+  for (int c = 0; c < 2; ++c)
+    for (int i = 0; i < 333; ++i) {
+      ASSERT_EQ(b.Channel(c)[i], PlaybackDoc::Ramp(40 + i, c) * 0.25f) << c << " " << i;
+      ASSERT_EQ(out[static_cast<size_t>(i) * 2 + c], b.Channel(c)[i]);
+    }
+  tap.Pop();
+
+  // A busy lock: a silent block still reaches the tap (not the bars).
+  analysis.Pop();
+  {
+    std::lock_guard<std::recursive_mutex> hold(rig.state.m_csSampleData);
+    std::thread([&] { rig.Pull(100); }).join();
+  }
+  ASSERT_TRUE(tap.Front(b));
+  EXPECT_EQ(b.frames, 100);
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(b.Channel(0)[i], 0.0f);
+  tap.Pop();
+  EXPECT_FALSE(analysis.Front(b));
+
+  // Nothing playing: silence, and the tap stops when cleared.
+  rig.state.m_pPlayingDoc = nullptr;
+  rig.Pull(64);
+  ASSERT_TRUE(tap.Front(b));
+  EXPECT_EQ(b.frames, 64);
+  tap.Pop();
+  rig.transport.SetOutputTap(nullptr);
+  rig.Pull(64);
+  EXPECT_FALSE(tap.Front(b));
 }
 
 // A reader that never drains: the render routine goes on, the ring drops.
