@@ -16,6 +16,8 @@
 #include <QUrl>
 
 #include "app/HelpBar.h"
+#include "app/MasterVolumeBar.h"
+#include "app/VuMeterBar.h"
 #include "app/QuorvaneApp.h"
 #include "app/WindowPlacement.h"
 #include "framework/DocTemplate.h"
@@ -82,6 +84,7 @@ CMainFrame::CMainFrame()
   MapOptionCommands();
   MapVstCommands();
   MapToolCommands();
+  MapMidiCommands();
 
   MapCommandRange(ID_VIEW_PROCESS_TOOLBAR, ID_VIEW_OUTPUT_VOLUME, [this](unsigned id) { OnViewBar(id); });
   MapUpdateRange(ID_VIEW_PROCESS_TOOLBAR, ID_VIEW_OUTPUT_VOLUME, [this](CCmdUI* ui) { OnUpdateViewBar(ui); });
@@ -203,6 +206,7 @@ int CMainFrame::OnCreate()
   else
     delete help;
   CreateVstBar();
+  CreateMeterBars();
 
   DockBarsDefault();
   LoadBarState();
@@ -223,6 +227,8 @@ int CMainFrame::OnCreate()
   // handshake always reaches it.
   m_nIdleThreadState = 1;
   m_IdleThread = std::thread([this] { IdleThreadProc(); });
+  // MIDI commands go to a window that exists.
+  OpenMidiInputs();
   return 0;
 }
 
@@ -278,6 +284,10 @@ QToolBar* CMainFrame::GetToolBar(unsigned resourceId) const
 {
   if (resourceId == IDD_VST_BAR)
     return m_wndVstBar;
+  if (resourceId == IDD_VUMETER_BAR)
+    return m_wndVuMeterBar;
+  if (resourceId == IDD_MASTER_VOLUME_BAR)
+    return m_wndMasterVolumeBar;
   for (int i = 0; i < kToolBarCount; ++i)
     if (kToolBarIds[static_cast<size_t>(i)] == resourceId)
       return m_wndToolBar[static_cast<size_t>(i)];
@@ -319,6 +329,7 @@ void CMainFrame::DockBarsDefault()
              top);
   const bool bottom = row(Qt::BottomToolBarArea, {GetToolBar(IDR_TOOLBAR_ZOOM), m_wndHelpBar}, false);
   row(Qt::BottomToolBarArea, {GetToolBar(IDD_VST_BAR)}, bottom);
+  DockMeterBars();
 }
 
 void CMainFrame::SaveBarState() const
