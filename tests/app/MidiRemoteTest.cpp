@@ -150,7 +150,7 @@ TEST_F(MidiRemoteTest, ControlChangesDriveTransportVolumeAndWindows)
   ASSERT_NE(second, nullptr);
   ASSERT_TRUE(WaitConnected()) << "no message ever arrived";
   QSlider* slider = Frame()->GetMasterVolumeBar()->GetSlider();
-  EXPECT_EQ(slider->value(), 0) << "the slider followed 127";
+  EXPECT_TRUE(RunUntil([&] { return slider->value() == 0; })) << "the slider follows 127";
 
   Send(0xB0, 40, 64);
   ASSERT_TRUE(RunUntil([&] { return slider->value() == 50; }));
@@ -223,6 +223,8 @@ TEST_F(MidiRemoteTest, PlayAndStopOnOneControllerActInThatOrder)
   ASSERT_TRUE(Start(Config("", "MidiCommandStop=10\n")));
   ASSERT_NE(m_App.Open(m_strSound), nullptr);
   ASSERT_TRUE(WaitConnected());
+  // Looped: a Play that came last would still be playing.
+  Frame()->m_bLoop = true;
   Send(0xB0, 10, 127);
   // Play opened the output (it keeps running after Stop), and Stop came
   // after it: nothing plays.
