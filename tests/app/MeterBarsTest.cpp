@@ -168,6 +168,46 @@ TEST_F(MeterBarsTest, ClipStaysLitUntilResetOrAClickOnIt)
   EXPECT_EQ(Meter()->GetLevels(), Frame()->m_fOutputPeaks.data());
 }
 
+TEST_F(MeterBarsTest, DockedAtTheTopTheMeterRunsLeftToRight)
+{
+  // A row of its own, below the toolbars.
+  Frame()->addToolBarBreak(Qt::TopToolBarArea);
+  Frame()->addToolBar(Qt::TopToolBarArea, Meter());
+  test::CAppHarness::ProcessEvents();
+  ASSERT_EQ(Meter()->GetLayoutMode(), engine::CVuMeter::kLayoutHorizontal);
+  QWidget* view = Meter()->GetMeterWidget();
+  EXPECT_EQ(view->height(), 62);
+  const engine::CVuMeter& meter = Meter()->GetMeter();
+  const int row0 = meter.GetBarOffset(0) + 7;
+  const int row1 = meter.GetBarOffset(1) + 7;
+  auto litColumns = [](const QImage& image, int y, int length) {
+    int lit = 0;
+    for (int x = 0; x < length; ++x)
+      lit += image.pixel(x, y) != kUnlit ? 1 : 0;
+    return lit;
+  };
+  Frame()->m_fOutputPeaks[0] = 1.0f;
+  Frame()->m_fOutputPeaks[1] = 0.001f;
+  const QImage image = Paint();
+  const int length = image.width() - meter.GetClipStrip();
+  ASSERT_GT(length, 100);
+  EXPECT_EQ(litColumns(image, row0, length), length);
+  EXPECT_EQ(image.pixel(length - 1, row0), kRed) << "the loud end at the right";
+  // A third, plus the hold line just past it and the frame's right edge.
+  EXPECT_NEAR(litColumns(image, row1, length), length / 3.0 + 2, 1.5);
+  EXPECT_NE(image.pixel(2, row1), kUnlit) << "lit from the quiet end at the left";
+  EXPECT_EQ(image.pixel(length - 3, row1), kUnlit);
+  // The clip indicators sit in the strip at the right.
+  const int side = meter.m_nBarWidth + 2;
+  EXPECT_EQ(image.pixel(image.width() - meter.m_nBarWidth - 4 + side / 2, meter.GetBarOffset(0) + side / 2), kRed);
+  EXPECT_EQ(image.pixel(image.width() - meter.m_nBarWidth - 4 + side / 2, meter.GetBarOffset(1) + side / 2), kBlack);
+  // Back at the right, vertical again.
+  Frame()->addToolBar(Qt::RightToolBarArea, Meter());
+  test::CAppHarness::ProcessEvents();
+  EXPECT_EQ(Meter()->GetLayoutMode(), engine::CVuMeter::kLayoutVertical);
+  EXPECT_EQ(view->width(), 62);
+}
+
 // The checked entries of a pop-up menu, submenus included (brought up to
 // date as they would be when they open).
 std::vector<unsigned> Checked(CFrameWnd& frame, QMenu& menu)

@@ -27,6 +27,7 @@
 #include "app/MainFrame.h"
 #include "app/MasterVolumeBar.h"
 #include "app/MidiConfigurationDlg.h"
+#include "app/VuMeterBar.h"
 #include "document/QuorvaneDoc.h"
 #include "framework/CmdTarget.h"
 #include "platform/MidiIn.h"
@@ -316,6 +317,48 @@ TEST_F(MidiRemoteTest, ConfigurationDialogOpensTheSourceAndSavesIt)
   EXPECT_TRUE(Frame()->GetMidiIn(m_nSource).IsClosed());
   EXPECT_EQ(m_App.ReadIni("quorvane.cfg").GetString("MidiIn", platform::FormatC("MidiInOpen%2.2d", m_nSource)),
             std::optional<std::string>("-1"));
+}
+
+TEST_F(MidiRemoteTest, ASourceGoneBeforeOkIsReportedByNumberAndName)
+{
+  ASSERT_TRUE(m_App.StartWithDocuments());
+  m_App.OnDialog([&](QDialog& shown) {
+    auto* dialog = qobject_cast<CMidiConfigurationDlg*>(&shown);
+    auto* list = dialog->GetDlgItem<QListWidget>(CMidiConfigurationDlg::kDeviceListId);
+    list->item(m_nSource)->setSelected(true);
+    // The controller goes away while the dialog is open.
+    m_pOut.reset();
+    dialog->ClickOk();
+    return dialog->result();
+  });
+  ASSERT_TRUE(m_App.Trigger(ID_OPTIONS_MIDI_CONFIGURATION));
+  const auto texts = m_App.MessageTexts();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0], QString::fromStdString(platform::FormatC("Unable to start midi %d: quorvane-remote:ctl", m_nSource)));
+  EXPECT_FALSE(Frame()->m_bMidiInOpen[static_cast<size_t>(m_nSource)]) << "it was not open before";
+  EXPECT_TRUE(Frame()->GetMidiIn(m_nSource).IsClosed());
+}
+
+// Play and Play from start clear the level meter's clip indicators (a
+// quiet sound, so that playing does not light them again).
+TEST(MeterWithDocuments, PlayAndPlayFromStartClearTheClipIndicators)
+{
+  test::CDocumentApp app;
+  const std::string quiet = app.File("quiet.wav");
+  ASSERT_TRUE(test::RunSox({"-n", "-r", "44100", "-c", "2", "-b", "16", quiet, "synth", "1", "sine", "440", "vol", "0.1"}));
+  ASSERT_TRUE(app.StartWithDocuments());
+  ASSERT_NE(app.Open(quiet), nullptr);
+  CVuMeterBar* meter = app.Frame()->GetVuMeterBar();
+  ASSERT_NE(meter, nullptr);
+  for (unsigned command : {ID_TRANSPORT_PLAY, ID_TRANSPORT_PLAY_FROM_START}) {
+    meter->GetMeter().m_bClip.fill(true);
+    ASSERT_TRUE(app.Trigger(command)) << command;
+    for (bool clip : meter->GetMeter().m_bClip)
+      EXPECT_FALSE(clip) << command;
+    app.Trigger(ID_TRANSPORT_STOP);
+  }
+  app.Frame()->m_pAudioOutput->Stop();
+  EXPECT_TRUE(app.Close());
 }
 
 // The dialog on its own: reset, the range check of OK, and its rows.
