@@ -86,7 +86,8 @@ void CMainFrame::OpenMidiInputs()
     m_MidiMap.SetController(row, m_MidiCommands[static_cast<size_t>(row)].nController);
   m_bMidiCommandsLive = true;
   for (int slot = 0; slot < kMidiInputs; ++slot) {
-    const int device = GetIniInt(kMidiInSection, platform::FormatC("MidiInOpen%2.2d", slot), -1, m_strCfgPath);
+    const int device =
+        GetIniInt(kMidiInSection, platform::FormatC("MidiInOpen%2.2d", slot), -1, m_strCfgPath);
     // Only devices 0..15 exist here; anything else is ignored.
     if (device < 0 || device >= kMidiInputs)
       continue;
@@ -140,7 +141,8 @@ void CMainFrame::OnMidiConfiguration()
       // The flag keeps what it was, so a source that is away for now is
       // still asked for at the next start.
       const std::string name = i < static_cast<int>(names.size()) ? names[slot] : std::string();
-      AfxMessageBox(QString::fromStdString(platform::FormatC("Unable to start midi %d: %s", i, name.c_str())));
+      AfxMessageBox(
+          QString::fromStdString(platform::FormatC("Unable to start midi %d: %s", i, name.c_str())));
       continue;
     }
     input.SetCallback(&CMainFrame::OnMidiIn, this);

@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <climits>
 #include <cctype>
+#include <climits>
 
 #include "engine/MidiCommands.h"
 #include "framework/MessageBox.h"

@@ -218,8 +218,8 @@ bool CVuMeterBar::OnLeftButton(const QPoint& point)
 {
   if (!m_pView)
     return false;
-  const int channel = m_Meter.HitClipIndicator(point.x(), point.y(), m_nLayoutMode == CVuMeter::kLayoutVertical,
-                                               m_pView->width());
+  const int channel = m_Meter.HitClipIndicator(point.x(), point.y(),
+                                               m_nLayoutMode == CVuMeter::kLayoutVertical, m_pView->width());
   if (channel < 0)
     return false;
   m_Meter.m_bClip[static_cast<size_t>(channel)] = false;
@@ -292,8 +292,8 @@ void CVuMeterBar::Paint(QPainter& target)
 
   // Clip indicators.
   for (int c = 0; c < channels; ++c) {
-    const QColor color =
-        CDrawContext::Color(frame.bClip[static_cast<size_t>(c)] ? CVuMeter::kClipColor : CVuMeter::kIdleColor);
+    const QColor color = CDrawContext::Color(frame.bClip[static_cast<size_t>(c)] ? CVuMeter::kClipColor
+                                                                                 : CVuMeter::kIdleColor);
     const int offset = m_Meter.GetBarOffset(c);
     if (vertical)
       dc.FillSolidRect(offset, 2, width + 2, width + 2, color);
@@ -310,7 +310,8 @@ void CVuMeterBar::Paint(QPainter& target)
     if (vertical) {
       dc.Rectangle(offset, area.top(), offset + width + 2, area.bottom() + 1);
       if (!m_Gradient.isNull() && depth < length)
-        painter.drawImage(QPoint(offset + 1, area.top() + depth), m_Gradient, QRect(0, depth, width, length - depth));
+        painter.drawImage(QPoint(offset + 1, area.top() + depth), m_Gradient,
+                          QRect(0, depth, width, length - depth));
     } else {
       dc.Rectangle(0, offset, area.width(), offset + width + 2);
       if (!m_Gradient.isNull() && depth < length)

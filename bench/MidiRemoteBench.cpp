@@ -51,7 +51,8 @@ struct UiPath {
     std::array<engine::MidiDispatch, engine::kMidiCommandCount> out{};
     const size_t n = self->map.Map(*status, *data1, *data2, out);
     for (size_t i = 0; i < n; ++i)
-      QMetaObject::invokeMethod(self->target, [] { g_nArrived = Now(); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          self->target, [] { g_nArrived = Now(); }, Qt::QueuedConnection);
   }
 };
 
@@ -148,8 +149,9 @@ int main(int argc, char** argv)
   }
   const double a = Median(direct);
   const double b = Median(ui);
-  std::printf("MIDI CC over JACK, median of %zu / %zu: RtMidi callback %.3f ms, handler on the UI thread %.3f ms "
-              "(+%.3f ms; goal +1 ms)\n",
-              direct.size(), ui.size(), a, b, b - a);
+  std::printf(
+      "MIDI CC over JACK, median of %zu / %zu: RtMidi callback %.3f ms, handler on the UI thread %.3f ms "
+      "(+%.3f ms; goal +1 ms)\n",
+      direct.size(), ui.size(), a, b, b - a);
   return 0;
 }

@@ -26,7 +26,8 @@ int MasterVolumePosition(float gain)
     gain = 1.0f;
   const int range = kMasterVolumeMax - kMasterVolumeMin;
   const double position = kMasterVolumeMin + (1.0 - static_cast<double>(gain)) * range;
-  return static_cast<int>(std::lround(std::clamp(position, double{kMasterVolumeMin}, double{kMasterVolumeMax})));
+  return static_cast<int>(
+      std::lround(std::clamp(position, double{kMasterVolumeMin}, double{kMasterVolumeMax})));
 }
 
 std::string MasterVolumeDbText(float gain)

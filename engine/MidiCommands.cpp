@@ -40,10 +40,14 @@ bool IsRow(int row) { return row >= 0 && row < kMidiCommandCount; }
 
 void CMidiCommandMap::Reset()
 {
-  for (int row = 0; row < kMidiCommandCount; ++row) m_Controllers[static_cast<size_t>(row)].store(kRows[row].controller, std::memory_order_relaxed);
+  for (int row = 0; row < kMidiCommandCount; ++row)
+    m_Controllers[static_cast<size_t>(row)].store(kRows[row].controller, std::memory_order_relaxed);
 }
 
-int CMidiCommandMap::GetController(int row) const { return IsRow(row) ? m_Controllers[static_cast<size_t>(row)].load(std::memory_order_relaxed) : 0; }
+int CMidiCommandMap::GetController(int row) const
+{
+  return IsRow(row) ? m_Controllers[static_cast<size_t>(row)].load(std::memory_order_relaxed) : 0;
+}
 
 bool CMidiCommandMap::SetController(int row, int controller)
 {

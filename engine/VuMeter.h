@@ -51,10 +51,10 @@ public:
   // --- Settings (profile section "Vu Meter") ------------------------------------
   int m_nChannels = 2;
   int m_nMargin = 17;
-  int m_nBarWidth = 14;             // "Width": 8, 14 or 20
-  int m_nScale = 90;                // "Scale": 30, 60, 90 or 120 dB
-  int m_nPalette = 0;               // "Palette": 0 default, 1 green, 2 blue, 3 custom
-  uint32_t m_crCustom = 0xFFFFFF;   // "Custom color"
+  int m_nBarWidth = 14;           // "Width": 8, 14 or 20
+  int m_nScale = 90;              // "Scale": 30, 60, 90 or 120 dB
+  int m_nPalette = 0;             // "Palette": 0 default, 1 green, 2 blue, 3 custom
+  uint32_t m_crCustom = 0xFFFFFF; // "Custom color"
 
   // Values read from the profile; one outside its accepted values keeps
   // the current setting (a scale of 0 would divide by zero).
@@ -70,7 +70,7 @@ public:
 
   // --- One paint -------------------------------------------------------------------
   struct Frame {
-    int nLength = 0;                       // the bar area's length in pixels
+    int nLength = 0;                         // the bar area's length in pixels
     std::array<int, kChannels> nDepth{};     // the bar is lit from nDepth to nLength
     std::array<int, kChannels> nHoldDepth{}; // where the hold line is drawn
     std::array<bool, kChannels> bClip{};

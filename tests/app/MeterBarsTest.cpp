@@ -39,7 +39,10 @@ protected:
   CVuMeterBar* Meter() const { return Frame()->GetVuMeterBar(); }
   CMasterVolumeBar* Volume() const { return Frame()->GetMasterVolumeBar(); }
   // One paint of the meter as it appears on screen.
-  QImage Paint() const { return Meter()->GetMeterWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+  QImage Paint() const
+  {
+    return Meter()->GetMeterWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  }
   // The first row of the bar area (below the clip indicators).
   int Top() const { return Meter()->GetMeter().GetClipStrip(); }
   int Length(const QImage& image) const { return image.height() - Top(); }
@@ -199,8 +202,10 @@ TEST_F(MeterBarsTest, DockedAtTheTopTheMeterRunsLeftToRight)
   EXPECT_EQ(image.pixel(length - 3, row1), kUnlit);
   // The clip indicators sit in the strip at the right.
   const int side = meter.m_nBarWidth + 2;
-  EXPECT_EQ(image.pixel(image.width() - meter.m_nBarWidth - 4 + side / 2, meter.GetBarOffset(0) + side / 2), kRed);
-  EXPECT_EQ(image.pixel(image.width() - meter.m_nBarWidth - 4 + side / 2, meter.GetBarOffset(1) + side / 2), kBlack);
+  EXPECT_EQ(image.pixel(image.width() - meter.m_nBarWidth - 4 + side / 2, meter.GetBarOffset(0) + side / 2),
+            kRed);
+  EXPECT_EQ(image.pixel(image.width() - meter.m_nBarWidth - 4 + side / 2, meter.GetBarOffset(1) + side / 2),
+            kBlack);
   // Back at the right, vertical again.
   Frame()->addToolBar(Qt::RightToolBarArea, Meter());
   test::CAppHarness::ProcessEvents();
@@ -304,7 +309,9 @@ TEST_F(MeterBarsTest, SliderSetsTheGainAndItsReadouts)
   EXPECT_TRUE(slider->invertedAppearance()) << "position 0 at the top";
   EXPECT_EQ(slider->value(), 0) << "full gain at start";
   const SliderCase cases[] = {
-      {25, 0.75f, "-2.5 dB", "75.0%"}, {100, 0.0f, "-inf dB", "0%"}, {0, 1.0f, "0.0 dB", "100.0%"},
+      {25, 0.75f, "-2.5 dB", "75.0%"},
+      {100, 0.0f, "-inf dB", "0%"},
+      {0, 1.0f, "0.0 dB", "100.0%"},
       {57, 0.43f, "-7.3 dB", "43.0%"},
   };
   for (const SliderCase& c : cases) {

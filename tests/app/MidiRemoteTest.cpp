@@ -7,9 +7,8 @@
 // act in table order. The configuration dialog opens the source and saves
 // MidiInOpen, and refuses controller numbers outside 0..255.
 
-#include <gtest/gtest.h>
-
 #include <RtMidi.h>
+#include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -89,9 +88,11 @@ protected:
     ASSERT_GE(m_nSource, 0) << "the test's port is not listed";
     ASSERT_LT(m_nSource, 16);
     m_strSound = m_App.File("t.wav");
-    ASSERT_TRUE(test::RunSox({"-n", "-r", "44100", "-c", "2", "-b", "16", m_strSound, "synth", "3", "sine", "440"}));
+    ASSERT_TRUE(
+        test::RunSox({"-n", "-r", "44100", "-c", "2", "-b", "16", m_strSound, "synth", "3", "sine", "440"}));
     m_strOther = m_App.File("u.wav");
-    ASSERT_TRUE(test::RunSox({"-n", "-r", "44100", "-c", "1", "-b", "16", m_strOther, "synth", "1", "sine", "660"}));
+    ASSERT_TRUE(
+        test::RunSox({"-n", "-r", "44100", "-c", "1", "-b", "16", m_strOther, "synth", "1", "sine", "660"}));
   }
   void TearDown() override
   {
@@ -102,8 +103,8 @@ protected:
   // quorvane.cfg naming the test's source in slot 0, plus more lines.
   std::string Config(const std::string& general = "", const std::string& commands = "") const
   {
-    return "[General]\nGeneralVolume=0.2500000\n" + general + "[MidiIn]\nMidiInOpen00=" +
-           std::to_string(m_nSource) + "\n[MidiInCommand]\n" + commands;
+    return "[General]\nGeneralVolume=0.2500000\n" + general +
+           "[MidiIn]\nMidiInOpen00=" + std::to_string(m_nSource) + "\n[MidiInCommand]\n" + commands;
   }
   bool Start(const std::string& cfg)
   {
@@ -315,8 +316,9 @@ TEST_F(MidiRemoteTest, ConfigurationDialogOpensTheSourceAndSavesIt)
   ASSERT_TRUE(m_App.Trigger(ID_OPTIONS_MIDI_CONFIGURATION));
   EXPECT_FALSE(Frame()->m_bMidiInOpen[static_cast<size_t>(m_nSource)]);
   EXPECT_TRUE(Frame()->GetMidiIn(m_nSource).IsClosed());
-  EXPECT_EQ(m_App.ReadIni("quorvane.cfg").GetString("MidiIn", platform::FormatC("MidiInOpen%2.2d", m_nSource)),
-            std::optional<std::string>("-1"));
+  EXPECT_EQ(
+      m_App.ReadIni("quorvane.cfg").GetString("MidiIn", platform::FormatC("MidiInOpen%2.2d", m_nSource)),
+      std::optional<std::string>("-1"));
 }
 
 TEST_F(MidiRemoteTest, ASourceGoneBeforeOkIsReportedByNumberAndName)
@@ -334,7 +336,8 @@ TEST_F(MidiRemoteTest, ASourceGoneBeforeOkIsReportedByNumberAndName)
   ASSERT_TRUE(m_App.Trigger(ID_OPTIONS_MIDI_CONFIGURATION));
   const auto texts = m_App.MessageTexts();
   ASSERT_EQ(texts.size(), 1u);
-  EXPECT_EQ(texts[0], QString::fromStdString(platform::FormatC("Unable to start midi %d: quorvane-remote:ctl", m_nSource)));
+  EXPECT_EQ(texts[0], QString::fromStdString(
+                          platform::FormatC("Unable to start midi %d: quorvane-remote:ctl", m_nSource)));
   EXPECT_FALSE(Frame()->m_bMidiInOpen[static_cast<size_t>(m_nSource)]) << "it was not open before";
   EXPECT_TRUE(Frame()->GetMidiIn(m_nSource).IsClosed());
 }
@@ -345,7 +348,8 @@ TEST(MeterWithDocuments, PlayAndPlayFromStartClearTheClipIndicators)
 {
   test::CDocumentApp app;
   const std::string quiet = app.File("quiet.wav");
-  ASSERT_TRUE(test::RunSox({"-n", "-r", "44100", "-c", "2", "-b", "16", quiet, "synth", "1", "sine", "440", "vol", "0.1"}));
+  ASSERT_TRUE(test::RunSox(
+      {"-n", "-r", "44100", "-c", "2", "-b", "16", quiet, "synth", "1", "sine", "440", "vol", "0.1"}));
   ASSERT_TRUE(app.StartWithDocuments());
   ASSERT_NE(app.Open(quiet), nullptr);
   CVuMeterBar* meter = app.Frame()->GetVuMeterBar();
@@ -374,10 +378,11 @@ TEST(MidiConfigurationDlgTest, ResetAndTheRangeCheckOfOk)
   dialog.m_szDeviceNames = {"a", "b", "c"};
   dialog.m_bOpen[1] = true;
   dialog.m_bOpen[2] = true;
-  const char* names[] = {"MidiCommandPlay", "MidiCommandStop", "MidiCommandPause", "MidiCommandRecord",
-                         "MidiCommandRewind", "MidiCommandForward", "MidiCommandBackToStart",
-                         "MidiCommandNextMarker", "MidiCommandPreviousMarker", "MidiCommandAddMarker",
-                         "MidiCommandVolume", "MidiCommandPan", "MidiCommandToggleWindow"};
+  const char* names[] = {"MidiCommandPlay",        "MidiCommandStop",       "MidiCommandPause",
+                         "MidiCommandRecord",      "MidiCommandRewind",     "MidiCommandForward",
+                         "MidiCommandBackToStart", "MidiCommandNextMarker", "MidiCommandPreviousMarker",
+                         "MidiCommandAddMarker",   "MidiCommandVolume",     "MidiCommandPan",
+                         "MidiCommandToggleWindow"};
   for (int k = 0; k < 13; ++k)
     ASSERT_TRUE(dialog.AddCommand(names[k], 70 + k));
   EXPECT_FALSE(dialog.AddCommand(nullptr, 1));

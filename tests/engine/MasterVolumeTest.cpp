@@ -2,12 +2,12 @@
 // directions round to nearest so every position survives the round trip,
 // and the readouts with their "-inf dB" and "0%" below 0.01.
 
+#include "engine/MasterVolume.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <string>
-
-#include "engine/MasterVolume.h"
 
 namespace {
 
@@ -30,14 +30,12 @@ TEST_P(MasterVolumeTest, PositionGainAndReadouts)
   EXPECT_EQ(engine::MasterVolumePosition(gain), c.position);
 }
 
-INSTANTIATE_TEST_SUITE_P(Slider, MasterVolumeTest,
-                         ::testing::Values(SliderCase{25, 0.75f, "-2.5 dB", "75.0%"},
-                                           SliderCase{100, 0.0f, "-inf dB", "0%"},
-                                           SliderCase{0, 1.0f, "0.0 dB", "100.0%"},
-                                           SliderCase{99, 0.01f, "-inf dB", "0%"},
-                                           SliderCase{98, 0.02f, "-34.0 dB", "2.0%"},
-                                           SliderCase{50, 0.5f, "-6.0 dB", "50.0%"},
-                                           SliderCase{57, 0.43f, "-7.3 dB", "43.0%"}));
+INSTANTIATE_TEST_SUITE_P(
+    Slider, MasterVolumeTest,
+    ::testing::Values(SliderCase{25, 0.75f, "-2.5 dB", "75.0%"}, SliderCase{100, 0.0f, "-inf dB", "0%"},
+                      SliderCase{0, 1.0f, "0.0 dB", "100.0%"}, SliderCase{99, 0.01f, "-inf dB", "0%"},
+                      SliderCase{98, 0.02f, "-34.0 dB", "2.0%"}, SliderCase{50, 0.5f, "-6.0 dB", "50.0%"},
+                      SliderCase{57, 0.43f, "-7.3 dB", "43.0%"}));
 
 TEST(MasterVolumeRoundTrip, EveryPositionComesBack)
 {

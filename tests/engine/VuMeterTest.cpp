@@ -3,6 +3,8 @@
 // gradient, the scale's ticks, the clip hit test and the settings that
 // keep their defaults when the profile holds nonsense.
 
+#include "engine/VuMeter.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,8 +13,6 @@
 #include <limits>
 #include <string>
 #include <vector>
-
-#include "engine/VuMeter.h"
 
 namespace {
 
@@ -36,22 +36,20 @@ TEST_P(VuMeterDepthTest, DepthOfALevel)
 
 INSTANTIATE_TEST_SUITE_P(
     Levels, VuMeterDepthTest,
-    ::testing::Values(DepthCase{1.0f, 300, 90, 0},     // full bar
-                      // -60 dB of 90: a third lit (0.001f lies a hair above
-                      // 0.001, so the depth truncates to one row short of 200).
-                      DepthCase{0.001f, 300, 90, 199},
-                      DepthCase{0.001f, 300, 120, 149},
-                      DepthCase{0.25f, 300, 60, 60}, // -12.04 dB
-                      DepthCase{0.5f, 300, 90, 20},    // -6.02 dB
-                      DepthCase{0.0f, 300, 90, 300},   // nothing lit
-                      DepthCase{-0.5f, 300, 90, 300},
-                      DepthCase{-100.0f, 300, 90, 300}, // a consumed peak
+    ::testing::Values(DepthCase{1.0f, 300, 90, 0}, // full bar
+                                                   // -60 dB of 90: a third lit (0.001f lies a hair above
+                                                   // 0.001, so the depth truncates to one row short of 200).
+                      DepthCase{0.001f, 300, 90, 199}, DepthCase{0.001f, 300, 120, 149},
+                      DepthCase{0.25f, 300, 60, 60},                                    // -12.04 dB
+                      DepthCase{0.5f, 300, 90, 20},                                     // -6.02 dB
+                      DepthCase{0.0f, 300, 90, 300},                                    // nothing lit
+                      DepthCase{-0.5f, 300, 90, 300}, DepthCase{-100.0f, 300, 90, 300}, // a consumed peak
                       DepthCase{std::numeric_limits<float>::quiet_NaN(), 300, 90, 300},
                       DepthCase{std::numeric_limits<float>::infinity(), 300, 90, 0},
-                      DepthCase{2.0f, 300, 90, 0},   // above 0 dB: clamped, not negative
+                      DepthCase{2.0f, 300, 90, 0},    // above 0 dB: clamped, not negative
                       DepthCase{1e-9f, 300, 90, 300}, // -180 dB: clamped to the length
                       DepthCase{std::numeric_limits<float>::denorm_min(), 300, 30, 300},
-                      DepthCase{0.5f, 0, 90, 0},     // no bar area
+                      DepthCase{0.5f, 0, 90, 0}, // no bar area
                       DepthCase{0.5f, -5, 90, 0}));
 
 TEST(VuMeterTest, StepConsumesThePeaksOfItsChannelsOnly)
@@ -187,9 +185,9 @@ TEST(VuMeterTest, ClipIndicatorHitsAreStrictOnTheChannelEdges)
     int channel;
   };
   const Hit hits[] = {
-      {18, 3, true, 0},   {17, 3, true, -1},  {37, 17, true, 0}, {38, 10, true, -1},
-      {39, 10, true, 1},  {30, 2, true, -1},  {30, 18, true, -1}, {60, 10, true, -1},
-      {290, 18, false, 0}, {290, 17, false, -1}, {282, 40, false, 1}, {281, 40, false, -1},
+      {18, 3, true, 0},     {17, 3, true, -1},    {37, 17, true, 0},   {38, 10, true, -1},
+      {39, 10, true, 1},    {30, 2, true, -1},    {30, 18, true, -1},  {60, 10, true, -1},
+      {290, 18, false, 0},  {290, 17, false, -1}, {282, 40, false, 1}, {281, 40, false, -1},
       {297, 40, false, -1}, {296, 58, false, 1},
   };
   for (const Hit& h : hits)
