@@ -151,7 +151,7 @@ int main(int argc, char** argv)
   const double b = Median(ui);
   std::printf(
       "MIDI CC over JACK, median of %zu / %zu: RtMidi callback %.3f ms, handler on the UI thread %.3f ms "
-      "(+%.3f ms; goal +1 ms)\n",
+      "(%+.3f ms; goal +1 ms)\n",
       direct.size(), ui.size(), a, b, b - a);
   return 0;
 }
