@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "document/DrawContext.h"
 #include "framework/CmdTarget.h"
@@ -343,8 +345,10 @@ void CVuMeterBar::Paint(QPainter& target)
   dc.SelectPen(CDrawContext::SolidPen(Qt::black));
   const int scale = m_Meter.m_nScale;
   const int ticks = CVuMeter::GetTickCount(scale);
+  const std::vector<std::string> labels = CVuMeter::GetTickLabels(scale);
   for (int i = 0; i < ticks; ++i) {
-    const QString label = QStringLiteral("-%1").arg(i * (scale / ticks));
+    // Tick 0 (0 dB) has no label.
+    const QString label = i > 0 ? QString::fromStdString(labels[static_cast<size_t>(i - 1)]) : QString();
     if (vertical) {
       const int x = m_Meter.m_nMargin + width + 3;
       const int y = area.top() + i * area.height() / ticks;
