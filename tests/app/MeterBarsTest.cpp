@@ -171,6 +171,33 @@ TEST_F(MeterBarsTest, ClipStaysLitUntilResetOrAClickOnIt)
   EXPECT_EQ(Meter()->GetLevels(), Frame()->m_fOutputPeaks.data());
 }
 
+TEST_F(MeterBarsTest, TicksFollowTheScale)
+{
+  // The ticks sit in the gap right of channel 0's bar.
+  const int x = Meter()->GetMeter().m_nMargin + Meter()->GetMeter().m_nBarWidth + 3;
+  auto tickRows = [&](const QImage& image) {
+    std::vector<int> rows;
+    for (int y = Top(); y < image.height(); ++y)
+      if (image.pixel(x, y) == kBlack)
+        rows.push_back(y - Top());
+    return rows;
+  };
+  struct Scale {
+    unsigned command;
+    int ticks;
+  };
+  for (const Scale scale : {Scale{ID_VUMETER_SCALE_60, 20}, Scale{ID_VUMETER_SCALE_90, 30},
+                            Scale{ID_VUMETER_SCALE_120, 20}, Scale{ID_VUMETER_SCALE_30, 30}}) {
+    ASSERT_TRUE(m_App.Trigger(scale.command));
+    const QImage image = Paint();
+    const int length = Length(image);
+    std::vector<int> expected;
+    for (int i = 0; i < scale.ticks; ++i)
+      expected.push_back(i * length / scale.ticks);
+    EXPECT_EQ(tickRows(image), expected) << scale.command;
+  }
+}
+
 TEST_F(MeterBarsTest, DockedAtTheTopTheMeterRunsLeftToRight)
 {
   // A row of its own, below the toolbars.
