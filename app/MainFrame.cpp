@@ -18,6 +18,8 @@
 #include "analysis/AnalyzerBarWnd.h"
 #include "analysis/LiveTap.h"
 #include "app/HelpBar.h"
+#include "app/MasterVolumeBar.h"
+#include "app/VuMeterBar.h"
 #include "app/QuorvaneApp.h"
 #include "app/WindowPlacement.h"
 #include "framework/DocTemplate.h"
@@ -84,6 +86,7 @@ CMainFrame::CMainFrame()
   MapOptionCommands();
   MapVstCommands();
   MapToolCommands();
+  MapMidiCommands();
 
   MapCommandRange(ID_VIEW_PROCESS_TOOLBAR, ID_VIEW_OUTPUT_VOLUME, [this](unsigned id) { OnViewBar(id); });
   MapUpdateRange(ID_VIEW_PROCESS_TOOLBAR, ID_VIEW_OUTPUT_VOLUME, [this](CCmdUI* ui) { OnUpdateViewBar(ui); });
@@ -206,6 +209,7 @@ int CMainFrame::OnCreate()
     delete help;
   CreateVstBar();
   CreateAnalysis();
+  CreateMeterBars();
 
   DockBarsDefault();
   LoadBarState();
@@ -226,6 +230,8 @@ int CMainFrame::OnCreate()
   // handshake always reaches it.
   m_nIdleThreadState = 1;
   m_IdleThread = std::thread([this] { IdleThreadProc(); });
+  // MIDI commands go to a window that exists.
+  OpenMidiInputs();
   return 0;
 }
 
@@ -281,6 +287,10 @@ QToolBar* CMainFrame::GetToolBar(unsigned resourceId) const
 {
   if (resourceId == IDD_VST_BAR)
     return m_wndVstBar;
+  if (resourceId == IDD_VUMETER_BAR)
+    return m_wndVuMeterBar;
+  if (resourceId == IDD_MASTER_VOLUME_BAR)
+    return m_wndMasterVolumeBar;
   for (int i = 0; i < kToolBarCount; ++i)
     if (kToolBarIds[static_cast<size_t>(i)] == resourceId)
       return m_wndToolBar[static_cast<size_t>(i)];
@@ -326,6 +336,7 @@ void CMainFrame::DockBarsDefault()
              top);
   const bool bottom = row(Qt::BottomToolBarArea, {GetToolBar(IDR_TOOLBAR_ZOOM), m_wndHelpBar}, false);
   row(Qt::BottomToolBarArea, {GetToolBar(IDD_VST_BAR)}, bottom);
+  DockMeterBars();
 }
 
 void CMainFrame::SaveBarState() const

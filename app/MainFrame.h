@@ -31,8 +31,10 @@
 #include "app/MDIClientWnd.h"
 #include "document/TimeRulerBar.h"
 #include "engine/AudioOutput.h"
+#include "engine/MidiCommands.h"
 #include "engine/Transport.h"
 #include "framework/MDIFrameWnd.h"
+#include "platform/MidiIn.h"
 #include "state/MainFrameHost.h"
 #include "state/TransportHost.h"
 
@@ -42,6 +44,8 @@ class CDialogBar;
 class CLiveTap;
 class COscilloscope;
 class CHelpBar;
+class CMasterVolumeBar;
+class CVuMeterBar;
 class CVstHost;
 class CVSTRack;
 class CVstBar;
@@ -241,6 +245,35 @@ public:
   void AnalysisTick();
   CBlockRing* GetOutputTap() const { return m_pOutputTap.get(); }
   QTimer* GetAnalysisTimer() const { return m_pAnalysisTimer; }
+  // --- MIDI remote control (MainFrameMidi.cpp) ----------------------------------
+  // The handler of every open MIDI input: a Control Change whose
+  // controller number matches rows of the command table posts their
+  // commands to this thread (next window included; nothing waits), and
+  // the volume row sets the master gain (data2 / 127) and then posts
+  // OnMasterVolumeChanged. context is the main frame. No exception leaves.
+  // Thread: MIDI.
+  static void OnMidiIn(void* context, uint8_t* status, uint8_t* data1, uint8_t* data2, uint32_t* time);
+  // The inputs named under "MidiIn" in quorvane.cfg, opened once the
+  // window exists; "Unable to start midi in driver" for each that fails.
+  void OpenMidiInputs();
+  // Stops and closes every input; their commands already posted are
+  // dropped.
+  void CloseMidiInputs();
+  // Options > Midi configuration: the dialog; on OK the chosen inputs are
+  // (re)opened, the others closed, the controller numbers taken and the
+  // settings written.
+  void OnMidiConfiguration();
+  // The master volume changed elsewhere (MIDI): the bar follows.
+  void OnMasterVolumeChanged();
+  platform::CMidiIn& GetMidiIn(int n) { return m_MidiIn[static_cast<size_t>(n)]; }
+
+  // --- Level meter and master volume (MainFrameMeters.cpp) -------------------------
+  CVuMeterBar* GetVuMeterBar() const { return m_wndVuMeterBar; }
+  CMasterVolumeBar* GetMasterVolumeBar() const { return m_wndMasterVolumeBar; }
+  // Monitoring was switched on or off: the level meter shows the input
+  // peaks while monitoring, else the output peaks, and its clip
+  // indicators are cleared.
+  void OnMeterSourceChanged();
 
 protected:
   bool OnClose() override;
@@ -278,6 +311,13 @@ private:
   void CreateAnalysis();
   void DeleteAnalysis();
   COscilloscope* OpenOscilloscope(bool output);
+  void CreateMeterBars();
+  void DockMeterBars();
+  void MapMeterCommands();
+  void MapMidiCommands();
+  // Posts a MIDI command's work to this thread; dropped once the inputs
+  // are closed. Thread: MIDI.
+  template <typename Work> void PostMidiWork(Work work);
 
   CMDIClientWnd m_wndMDIClient;
   QStatusBar* m_wndStatusBar = nullptr;
@@ -288,6 +328,14 @@ private:
   QTimer* m_pVstIdleTimer = nullptr;
   std::unique_ptr<CVSTRack> m_pVstRack;
   CVstBar* m_wndVstBar = nullptr;
+  CVuMeterBar* m_wndVuMeterBar = nullptr;
+  CMasterVolumeBar* m_wndMasterVolumeBar = nullptr;
+  // The controller numbers the MIDI thread matches (a copy of
+  // m_MidiCommands' numbers), before the inputs that read it.
+  engine::CMidiCommandMap m_MidiMap;
+  std::array<platform::CMidiIn, kMidiInputs> m_MidiIn;
+  // Whether posted MIDI commands still run. Thread: UI only.
+  bool m_bMidiCommandsLive = false;
   std::unique_ptr<CVstChainStep> m_pVstStep;
   // The render routine's step 4. Thread: audio
   static void VstRenderStep(void* context, float* const* buffers, int frames, int channels, double samplePos,

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/MainFrame.h"
+#include "app/VuMeterBar.h"
 #include "document/QuorvaneDoc.h"
 #include "engine/AsioDriver.h"
 #include "framework/Dialog.h"
@@ -45,6 +46,8 @@ void CMainFrame::SyncPluginRate()
 
 void CMainFrame::Play()
 {
+  if (m_wndVuMeterBar)
+    m_wndVuMeterBar->ResetClip();
   if (m_pActiveDoc && !m_Transport.Play(m_pActiveDoc))
     ReportStartFailure();
   SyncPluginRate();
@@ -52,6 +55,8 @@ void CMainFrame::Play()
 
 void CMainFrame::PlayFromStart()
 {
+  if (m_wndVuMeterBar)
+    m_wndVuMeterBar->ResetClip();
   if (m_pActiveDoc && !m_Transport.PlayFromStart(m_pActiveDoc))
     ReportStartFailure();
   SyncPluginRate();

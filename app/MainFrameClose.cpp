@@ -36,6 +36,7 @@ bool CMainFrame::OnClose()
 {
   if (m_bRecording && AfxMessageBox(QStringLiteral("Recording: do you want to quit?"), MB_YESNO) != IDYES)
     return false;
+  CloseMidiInputs();
   SaveBarState();
   SaveWindowPlacement();
   SaveOpenDocuments();
@@ -128,6 +129,9 @@ CMainFrame::~CMainFrame()
 {
   CTimeRulerBar::SetTimeFormatHost(nullptr);
   UninstallClipboard();
+  // Inputs closed by a cancelled close stay closed; the open flags are
+  // what the settings keep.
+  CloseMidiInputs();
   SaveSettings();
   // The output stops before anything its render routine reads goes.
   if (m_pAudioOutput)

@@ -40,15 +40,19 @@ bool IsRow(int row) { return row >= 0 && row < kMidiCommandCount; }
 
 void CMidiCommandMap::Reset()
 {
-  for (int row = 0; row < kMidiCommandCount; ++row) m_Controllers[static_cast<size_t>(row)] = kRows[row].controller;
+  for (int row = 0; row < kMidiCommandCount; ++row)
+    m_Controllers[static_cast<size_t>(row)].store(kRows[row].controller, std::memory_order_relaxed);
 }
 
-int CMidiCommandMap::GetController(int row) const { return IsRow(row) ? m_Controllers[static_cast<size_t>(row)] : 0; }
+int CMidiCommandMap::GetController(int row) const
+{
+  return IsRow(row) ? m_Controllers[static_cast<size_t>(row)].load(std::memory_order_relaxed) : 0;
+}
 
 bool CMidiCommandMap::SetController(int row, int controller)
 {
   if (!IsRow(row) || controller < 0 || controller > 255) return false;
-  m_Controllers[static_cast<size_t>(row)] = controller;
+  m_Controllers[static_cast<size_t>(row)].store(controller, std::memory_order_relaxed);
   return true;
 }
 
@@ -62,14 +66,14 @@ void CMidiCommandMap::Load(const platform::CIniDocument& ini)
     const auto text = ini.GetString(kMidiCommandSection, kRows[row].name);
     long long value = 0;
     if (text && platform::ParseInt(*text, value) && value >= 0 && value <= 255)
-      m_Controllers[static_cast<size_t>(row)] = static_cast<int>(value);
+      m_Controllers[static_cast<size_t>(row)].store(static_cast<int>(value), std::memory_order_relaxed);
   }
 }
 
 void CMidiCommandMap::Save(platform::CIniDocument& ini) const
 {
   for (int row = 0; row < kMidiCommandCount; ++row)
-    ini.SetString(kMidiCommandSection, kRows[row].name, std::to_string(m_Controllers[static_cast<size_t>(row)]));
+    ini.SetString(kMidiCommandSection, kRows[row].name, std::to_string(GetController(row)));
 }
 
 size_t CMidiCommandMap::Map(uint8_t status, uint8_t data1, uint8_t data2,
@@ -78,7 +82,7 @@ size_t CMidiCommandMap::Map(uint8_t status, uint8_t data1, uint8_t data2,
   if ((status & 0xF0) != 0xB0) return 0;
   size_t count = 0;
   for (const int row : kDispatchOrder) {
-    if (m_Controllers[static_cast<size_t>(row)] != data1) continue;
+    if (m_Controllers[static_cast<size_t>(row)].load(std::memory_order_relaxed) != data1) continue;
     out[count++] = {kRows[row].action, kRows[row].commandId,
                     kRows[row].action == MidiAction::Volume ? static_cast<float>(data2 / 127.0) : 0.0f};
   }

@@ -8,10 +8,11 @@
 // 0..255 in the file keep the defaults.
 //
 // Thread: Map runs on the MIDI thread and only reads the table; the table
-// is changed on the UI thread while no input is open, or after the
-// configuration dialog has closed.
+// is changed on the UI thread (after the configuration dialog has closed,
+// while inputs may be open: each number is an atomic).
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -71,7 +72,7 @@ public:
   size_t Map(uint8_t status, uint8_t data1, uint8_t data2, std::array<MidiDispatch, kMidiCommandCount>& out) const;
 
 private:
-  std::array<int, kMidiCommandCount> m_Controllers{};
+  std::array<std::atomic<int>, kMidiCommandCount> m_Controllers{};
 };
 
 } // namespace engine

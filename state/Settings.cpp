@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <initializer_list>
 
 #include "platform/Ini.h"
@@ -109,10 +111,18 @@ void CMainFrameState::ReadSettingsFile(const std::string& file)
   m_fSelectionMultDivFactor = ReadFloat(m_fSelectionMultDivFactor, "SelectionMultDivFactor", file);
   if (m_fSelectionMultDivFactor == 0.0f)
     m_fSelectionMultDivFactor = 2.0f;
-  m_fGeneralVolume = ReadFloat(m_fGeneralVolume, "GeneralVolume", file);
+  // The master gain is a factor of 0..1; a damaged value must not reach the
+  // render routine as NaN or as a boost.
+  const float volume = ReadFloat(m_fGeneralVolume, "GeneralVolume", file);
+  m_fGeneralVolume = std::isnan(volume) ? 1.0f : std::clamp(volume, 0.0f, 1.0f);
 
-  for (CMidiCommand& command : m_MidiCommands)
-    command.nController = GetIniInt(kMidiInCommand, command.strName, command.nController, file);
+  // A controller number is 0..255 (the configuration dialog's rule); any
+  // other number in the file keeps the current one.
+  for (CMidiCommand& command : m_MidiCommands) {
+    const int controller = GetIniInt(kMidiInCommand, command.strName, command.nController, file);
+    if (controller >= 0 && controller <= 255)
+      command.nController = controller;
+  }
 
   for (int i = 0; i < kChannels; ++i)
     m_nRouting[static_cast<size_t>(i)] =

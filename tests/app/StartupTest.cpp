@@ -67,6 +67,7 @@ TEST(Startup, ToolbarButtonsWithoutAHandlerAreGreyed)
                                       ID_OPTIONS_EDITOR_CONFIGURATION,
                                       ID_OPTIONS_AUDIO_CONFIGURATION,
                                       ID_OPTIONS_AUDIO_OUT_ROUTING,
+                                      ID_OPTIONS_MIDI_CONFIGURATION,
                                       ID_OPTIONS_LOOP,
                                       ID_AUTOMATION_REAL_TIME,
                                       ID_EDIT_PASTE_NEW_FILE,
@@ -152,14 +153,15 @@ TEST(Startup, CommandsWithoutAHandlerAreDisabledAndDoNotRun)
   test::CAppHarness app;
   ASSERT_TRUE(app.Start());
   for (unsigned id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_EDIT_COPY, ID_PROCESS_FADE_IN,
-                      ID_TRANSPORT_PLAY, ID_VIEW_VU_METER, ID_VIEW_OUTPUT_VOLUME, ID_FILE_MRU_FILE1}) {
+                      ID_TRANSPORT_PLAY, ID_FILE_MRU_FILE1}) {
     EXPECT_FALSE(app.IsEnabled(id)) << id;
     EXPECT_FALSE(app.Trigger(id)) << id;
   }
   for (unsigned id : {ID_APP_ABOUT, ID_APP_EXIT, ID_WINDOW_CLOSE_ALL, ID_FILE_PRINT_SETUP, ID_VIEW_TOOLBAR,
                       ID_VIEW_STATUS_BAR, ID_VIEW_ZOOM_TOOLBAR, ID_HELP_CHECK_UPDATE, ID_HELP_WEBSITE,
                       ID_OPTIONS_KEYBOARD_SHORTCUTS, ID_SKIN_LOAD, ID_SKIN_RESET, ID_SKIN_EDITOR_COLORS,
-                      ID_VST_RACK, ID_VST_PROCESSING, ID_VST_APPLY, ID_VIEW_VST_TOOLBAR,
+                      ID_VST_RACK, ID_VST_PROCESSING, ID_VST_APPLY, ID_VIEW_VST_TOOLBAR, ID_VIEW_VU_METER,
+                      ID_VIEW_OUTPUT_VOLUME, ID_OPTIONS_MIDI_CONFIGURATION,
                       ID_OPTIONS_AUDIO_CONFIGURATION, ID_OPTIONS_AUDIO_OUT_ROUTING})
     EXPECT_TRUE(app.IsEnabled(id)) << id;
 }

@@ -147,6 +147,9 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptedCase{"SelectionMultDivFactor", "-3.5", MEMBER(m_fSelectionMultDivFactor), -3.5},
         AcceptedCase{"GeneralVolume", "", MEMBER(m_fGeneralVolume), 1.0},
         AcceptedCase{"GeneralVolume", "0.25", MEMBER(m_fGeneralVolume), 0.25},
+        AcceptedCase{"GeneralVolume", "1.5", MEMBER(m_fGeneralVolume), 1.0},
+        AcceptedCase{"GeneralVolume", "-0.2", MEMBER(m_fGeneralVolume), 0.0},
+        AcceptedCase{"GeneralVolume", "1e9", MEMBER(m_fGeneralVolume), 1.0},
         AcceptedCase{"VSTBPM", "abc", MEMBER(m_fVstBpm), 0.0}, AcceptedCase{"Loop", "2", MEMBER(m_bLoop), 1},
         AcceptedCase{"Loop", "", MEMBER(m_bLoop), 0},
         AcceptedCase{"ReminderOnClose", "0", MEMBER(m_bReminderOnClose), 0},
@@ -178,17 +181,21 @@ TEST(Settings, ALongPathIsCutAtTheBufferSize)
   EXPECT_EQ(state.m_szSkinFileName.size(), CMainFrameState::kPathBuffer - 1);
 }
 
-TEST(Settings, MidiCommandsAndRoutingAreReadWithoutARangeCheck)
+TEST(Settings, MidiCommandsOutsideAByteKeepTheirNumbersAndRoutingIsReadWithoutARangeCheck)
 {
   test::TempDir dir;
   const std::string file = dir.File("quorvane.cfg");
-  WriteText(file, "[MidiInCommand]\nMidiCommandStop=300\nmidicommandpan=-7\n"
+  WriteText(file, "[MidiInCommand]\nMidiCommandStop=300\nmidicommandpan=-7\nMidiCommandPause=255\n"
+                  "MidiCommandRecord=0\nMidiCommandRewind=256\n"
                   "[Routing out]\nChannel01=5\nChannel05=3\nChannel15=99\n");
   CMainFrameState state;
   state.ReadSettingsFile(file);
   EXPECT_EQ(state.m_MidiCommands[0].nController, 10);
-  EXPECT_EQ(state.m_MidiCommands[1].nController, 300);
-  EXPECT_EQ(state.m_MidiCommands[11].nController, -7);
+  EXPECT_EQ(state.m_MidiCommands[1].nController, 11);
+  EXPECT_EQ(state.m_MidiCommands[2].nController, 255);
+  EXPECT_EQ(state.m_MidiCommands[3].nController, 0);
+  EXPECT_EQ(state.m_MidiCommands[4].nController, 20);
+  EXPECT_EQ(state.m_MidiCommands[11].nController, 41);
   EXPECT_EQ(state.m_MidiCommands[12].strName, "MidiCommandToggleWindow");
   EXPECT_EQ(state.m_nRouting[0], 0);
   EXPECT_EQ(state.m_nRouting[1], 5);
