@@ -40,7 +40,8 @@ bool CMasterVolumeBar::OnInitDialogBar(QWidget* form)
   // Position 0 at the top: the top is full gain.
   m_pSlider->setInvertedAppearance(true);
   m_pSlider->setInvertedControls(true);
-  m_pSlider->setMinimumHeight(120);
+  // Short enough that the docked bar never sets the window's height.
+  m_pSlider->setMinimumHeight(20);
   layout->addWidget(title);
   layout->addWidget(m_pDb);
   layout->addWidget(m_pSlider, 1, Qt::AlignHCenter);
