@@ -193,6 +193,18 @@ TEST_F(DamagedFiles, KeptFuzzerInputsLoadWhatTheyCanOrAreRefused)
          test::ExpectUnchanged(wave, "refused chained file");
 #endif
        }},
+      {"an Ogg file on which the library's open loses memory", "ogg_vorbis/open-callbacks-leak.ogg",
+       [](const std::string& path) {
+#if defined(__SANITIZE_ADDRESS__)
+         (void)path;
+         GTEST_SKIP() << "libvorbisfile leaks on this file";
+#else
+         CWave wave;
+         test::FillWithSomething(wave);
+         EXPECT_EQ(COggVorbisReader().Read(path.c_str(), &wave), COggVorbisReader::kNotOggVorbis);
+         test::ExpectUnchanged(wave, "refused file");
+#endif
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
