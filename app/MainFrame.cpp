@@ -82,6 +82,7 @@ CMainFrame::CMainFrame()
   MapOptionCommands();
   MapVstCommands();
   MapToolCommands();
+  MapRecordCommands();
 
   MapCommandRange(ID_VIEW_PROCESS_TOOLBAR, ID_VIEW_OUTPUT_VOLUME, [this](unsigned id) { OnViewBar(id); });
   MapUpdateRange(ID_VIEW_PROCESS_TOOLBAR, ID_VIEW_OUTPUT_VOLUME, [this](CCmdUI* ui) { OnUpdateViewBar(ui); });

@@ -132,6 +132,7 @@ CMainFrame::~CMainFrame()
   if (m_pAudioOutput)
     m_pAudioOutput->Stop();
   StopFrameThreads();
+  CloseAudioInForExit();
   // Editors close (effEditClose) before their windows and the plug-ins go.
   DeleteVstRack();
   DeleteVstHost();
