@@ -452,6 +452,10 @@ void CMainFrame::StopInputAfterFailure()
     StopRecording();
   if (m_bMonitoring && m_pWaveIn->GetState() != 0)
     OnMonitorInput();
+  // A file that could no longer be written ended only the recording: the
+  // input that goes on monitoring may still report a failure of its own.
+  if (m_pWaveIn->GetState() == 0)
+    m_bInputFailurePosted = false;
 }
 
 void CMainFrame::StopAudioInForConfiguration()

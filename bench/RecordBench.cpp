@@ -81,17 +81,18 @@ std::string TempFolder()
   return mkdtemp(pattern.data()) ? pattern : std::string();
 }
 
-// 128 blocks are 5.9 s of sound, within the ring's 8 s, so nothing is
+// 1024 blocks are 48 s of sound, within a ring of 64 s, so nothing is
 // dropped; the time runs until the writer has emptied the ring into the
-// file and closed it.
-constexpr int kWriterBlocks = 128;
+// file and closed it (its 10 ms polling pause is spread over them).
+constexpr int kWriterBlocks = 1024;
+constexpr int kWriterRingSeconds = 64;
 
 double RecorderWriter(const std::string& folder, long& dropped)
 {
   std::vector<float> block(static_cast<size_t>(kFrames) * kChannels, 0.25f);
   engine::CRecorder recorder;
   std::string error;
-  if (!recorder.Start(44100, kChannels, error, folder)) {
+  if (!recorder.Start(44100, kChannels, error, folder, kWriterRingSeconds)) {
     std::fprintf(stderr, "recorder: %s\n", error.c_str());
     return -1;
   }
@@ -126,6 +127,9 @@ int main()
   const double blockMicros = 1e6 * kFrames / 44100.0;
   for (int bits : {16, 24}) {
     engine::CRecorder idle; // not recording: peaks only, as while monitoring
+    // A first pass of each warms the caches and the clock.
+    CaptureBlock(bits, idle);
+    MemcpyBlock(bits);
     const double capture = CaptureBlock(bits, idle);
     const double anchor = MemcpyBlock(bits);
     std::printf("capture %2d-bit block: %8.2f us (%.3f%% of %.0f us), memcpy %6.2f us, ratio %.1f\n", bits, capture,
@@ -137,6 +141,7 @@ int main()
     return 1;
   }
   long dropped = 0;
+  PlainWrite(folder);
   const double writer = RecorderWriter(folder, dropped);
   const double plain = PlainWrite(folder);
   std::printf("recorder writer: %8.2f us per block (%ld dropped), write(2) %8.2f us, ratio %.2f\n", writer, dropped,

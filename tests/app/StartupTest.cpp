@@ -76,7 +76,9 @@ TEST(Startup, ToolbarButtonsWithoutAHandlerAreGreyed)
                                       ID_AUTOMATION_LOCK,
                                       ID_LOOP_LOCK,
                                       ID_MARKER_LOCK,
-                                      ID_TOOLS_EDIT_SINGLE_SAMPLE};
+                                      ID_TOOLS_EDIT_SINGLE_SAMPLE,
+                                      ID_RECORD_START,
+                                      ID_RECORD_MONITOR};
   for (unsigned id : CMainFrame::kToolBarIds)
     for (QAction* action : app.Frame()->GetToolBar(id)->actions()) {
       const unsigned command = CFrameWnd::CommandOf(action);
