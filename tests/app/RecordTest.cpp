@@ -13,11 +13,13 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -382,6 +384,39 @@ TEST_F(Record, FailedImportKeepsTheFileUnderANameTheExitSweepSkips)
   std::remove(kept.c_str());
 }
 
+TEST_F(Record, AFullDiskEndsTheRecordingWithWhatWasWritten)
+{
+  const RawInput input = MakeRawInput(16, 8 * kBlock, 31);
+  UseFileInput(input.bytes, 16);
+  // A file size limit makes write(2) fail with EFBIG once the recording
+  // file has reached it, as a full disk would.
+  constexpr long kFit = 3 * kBlock;
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit limited = old;
+  limited.rlim_cur = kFit * 8 + 4;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  const bool triggered = m_App.Trigger(ID_RECORD_START);
+  const bool started = Frame().m_bRecording;
+  const bool stopped = PumpUntil([&] { return !Frame().m_bRecording; }, 10000);
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  ASSERT_TRUE(triggered && started);
+  ASSERT_TRUE(stopped) << "the failed writer ends the recording";
+  m_App.ProcessEvents();
+  const auto texts = m_App.MessageTexts();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0], QStringLiteral("Unable to write recording file: the recording ends here"));
+  EXPECT_FALSE(Frame().IsAudioInOpen());
+  CQuorvaneDoc* d = RecordDocument();
+  ASSERT_NE(d, nullptr) << "what was written becomes the document";
+  ASSERT_EQ(d->m_Wave.GetFrameCount(), kFit + 1) << "the whole frames that fit";
+  for (int f = 0; f < kFit; ++f)
+    for (int c = 0; c < 2; ++c)
+      ASSERT_EQ(d->m_Wave.GetSample(f, c), input.expected[static_cast<size_t>(f) * 2 + c]) << f;
+}
+
 // --- Monitoring, failures and the timers ----------------------------------------------
 
 TEST_F(Record, MonitoringKeepsTheInputOpenAcrossARecording)
@@ -590,23 +625,47 @@ TEST_F(Record, RecordDuringTwoSecondsFromThePacedInputEqualsTheFile)
   while (start < frames - 1 && recorded[start * 2] == 0.0f && recorded[start * 2 + 1] == 0.0f)
     ++start;
   ASSERT_LT(start, frames - 1) << "the feeder's sound arrived";
-  int offset = -1;
-  for (int k = 0; k + 32 < sourceFrames && offset < 0; ++k)
-    if (std::memcmp(recorded + start * 2, file.data() + k * 2, 32 * 2 * sizeof(float)) == 0)
-      offset = k;
-  ASSERT_GE(offset, 0) << "the file's frames are in the recording";
-  int mismatches = 0;
-  for (int f = start; f < frames - 1 && mismatches < 5; ++f) {
-    const int at = offset + (f - start);
-    for (int c = 0; c < 2; ++c) {
-      const float want = at < sourceFrames ? file[static_cast<size_t>(at) * 2 + c] : 0.0f;
-      if (recorded[static_cast<size_t>(f) * 2 + c] != want) {
-        ADD_FAILURE() << "frame " << f << " channel " << c << ": " << recorded[static_cast<size_t>(f) * 2 + c]
-                      << " instead of " << want;
-        ++mismatches;
-      }
+  // Where 32 frames of the recording from frame f stand in the file, at
+  // or after from; -1 when nowhere.
+  auto find = [&](int f, int from, int to) {
+    for (int k = std::max(from, 0); k < to && k + 32 <= sourceFrames; ++k)
+      if (f + 32 <= frames && std::memcmp(recorded + static_cast<size_t>(f) * 2, file.data() + static_cast<size_t>(k) * 2,
+                                          32 * 2 * sizeof(float)) == 0)
+        return k;
+    return -1;
+  };
+  int at = find(start, 0, sourceFrames);
+  ASSERT_GE(at, 0) << "the file's frames are in the recording";
+  // Every frame is the file's, exactly. On a loaded machine a JACK client
+  // now and then misses a cycle of the dummy server (a tests/support
+  // catcher on the feeder's ports sees the same): the recording then goes
+  // on a period (256 frames) later in the file. The comparison finds the
+  // file again after such a skip; anything else (a skip that is no whole
+  // period, a repeat, a reordering, a wrong value) is a failure.
+  constexpr int kJackPeriod = 256;
+  long matched = 0;
+  for (int f = start; f < frames - 1;) {
+    const bool inFile = at < sourceFrames;
+    const float left = inFile ? file[static_cast<size_t>(at) * 2] : 0.0f;
+    const float right = inFile ? file[static_cast<size_t>(at) * 2 + 1] : 0.0f;
+    if (recorded[static_cast<size_t>(f) * 2] == left && recorded[static_cast<size_t>(f) * 2 + 1] == right) {
+      ++matched;
+      ++f;
+      ++at;
+      continue;
     }
+    const int next = find(f, at + 1, at + 48000);
+    if (next < 0 || (next - at) % kJackPeriod != 0) {
+      ADD_FAILURE() << "frame " << f << ": " << recorded[static_cast<size_t>(f) * 2] << ", "
+                    << recorded[static_cast<size_t>(f) * 2 + 1] << " instead of file frame " << at << ": " << left
+                    << ", " << right;
+      break;
+    }
+    std::fprintf(stderr, "the file resumes at recorded frame %d: file frame %d, %d frames on\n", f, next, next - at);
+    at = next;
   }
+  EXPECT_GE(matched, static_cast<long>(frames - 1 - start) * 9 / 10) << "the recording is the file";
+  EXPECT_EQ(Frame().GetRecorder().GetDroppedBlocks(), 0) << "the program lost no block";
   EXPECT_GT(frames - 1 - start, 48000 * 3 / 2) << "most of the recording is the file";
   EXPECT_TRUE(ProgramRecFiles().empty());
 }
