@@ -8,6 +8,8 @@
 // pushes into rings (the input tap, the recorder's); everything that
 // changes a document, a widget or the input's state runs on the UI thread.
 
+#include <unistd.h>
+
 #include <QMetaObject>
 #include <QTimer>
 #include <QToolBar>
@@ -18,7 +20,6 @@
 #include <cstring>
 #include <mutex>
 #include <new>
-#include <unistd.h>
 
 #include "app/MainFrame.h"
 #include "app/QuorvaneApp.h"
@@ -99,7 +100,8 @@ bool CMainFrame::OpenAudioIn()
   CloseAudioIn();
   const int frames = std::clamp(m_nAudioInBufferSize, 1, m_InputTap.GetMaxFrames());
   const int channels = m_nAudioInChannels;
-  m_pInputBuffer.reset(new (std::nothrow) float[static_cast<size_t>(frames) * static_cast<size_t>(channels)]());
+  m_pInputBuffer.reset(
+      new (std::nothrow) float[static_cast<size_t>(frames) * static_cast<size_t>(channels)]());
   if (!m_pInputBuffer) {
     AfxMessageBox(StringOf(res::IDS_UNABLE_TO_START_AUDIO_IN), MB_OK);
     return false;
@@ -111,7 +113,8 @@ bool CMainFrame::OpenAudioIn()
   if (!m_pWaveIn->Open(m_nAudioInId)) {
     const std::string reason = m_pWaveIn->GetError();
     CloseAudioIn();
-    AfxMessageBox(StringOf(res::IDS_UNABLE_TO_START_AUDIO_IN) + QLatin1Char('\n') + QString::fromStdString(reason),
+    AfxMessageBox(StringOf(res::IDS_UNABLE_TO_START_AUDIO_IN) + QLatin1Char('\n') +
+                      QString::fromStdString(reason),
                   MB_OK);
     return false;
   }
@@ -159,9 +162,10 @@ void CMainFrame::ToggleRecord()
   // The file is made before the input opens, so the recording holds the
   // device's first block.
   std::string error;
-  if (!m_pRecorder->Start(m_bMonitoring ? m_pWaveIn->GetSampleRate() : m_nAudioInSampleRate, m_nAudioInChannels,
-                          error)) {
-    AfxMessageBox(StringOf(res::IDS_UNABLE_TO_CREATE_RECORDING) + QLatin1Char('\n') + QString::fromStdString(error),
+  if (!m_pRecorder->Start(m_bMonitoring ? m_pWaveIn->GetSampleRate() : m_nAudioInSampleRate,
+                          m_nAudioInChannels, error)) {
+    AfxMessageBox(StringOf(res::IDS_UNABLE_TO_CREATE_RECORDING) + QLatin1Char('\n') +
+                      QString::fromStdString(error),
                   MB_OK);
     return;
   }
@@ -214,10 +218,11 @@ void CMainFrame::BringInRecording(const std::string& path, long recorded, int ra
   auto* active = dynamic_cast<CQuorvaneDoc*>(m_pActiveDoc);
   // A document of more than two channels cannot take the recording's two,
   // and one that a worker is changing must not change under it.
-  const bool intoNew = !active || m_bAlwaysNewForRecord || active->m_Wave.GetChannelCount() > 2 ||
-                       active->IsWorking();
+  const bool intoNew =
+      !active || m_bAlwaysNewForRecord || active->m_Wave.GetChannelCount() > 2 || active->IsWorking();
   const int frames = static_cast<int>(std::min<long>(recorded, CWave::kMaxFrames));
-  const int64_t bytes = static_cast<int64_t>(frames) * m_nAudioInChannels * static_cast<int64_t>(sizeof(float));
+  const int64_t bytes =
+      static_cast<int64_t>(frames) * m_nAudioInChannels * static_cast<int64_t>(sizeof(float));
   const int64_t available = CQuorvaneDoc::s_pfnAvailableMemory ? CQuorvaneDoc::s_pfnAvailableMemory() : -1;
   if (!app || (available >= 0 && bytes > available)) {
     KeepRecordingAfterFailure(path);
@@ -356,7 +361,8 @@ void CMainFrame::OnRecordDuring()
   }
   CQuorvaneApp* app = App();
   CRecordDuringDlg dialog(this);
-  dialog.m_nDuration = app ? app->GetProfileInt(kRecordSection, "Duration", kDefaultDuration) : kDefaultDuration;
+  dialog.m_nDuration =
+      app ? app->GetProfileInt(kRecordSection, "Duration", kDefaultDuration) : kDefaultDuration;
   if (dialog.DoModal() != IDOK)
     return;
   if (app)
@@ -366,7 +372,8 @@ void CMainFrame::OnRecordDuring()
   // A recording that did not start has nothing to count.
   if (!m_bRecording)
     return;
-  SetStatusText(QString::fromStdString(platform::FormatC("Recording during : %d seconds", dialog.m_nDuration)));
+  SetStatusText(
+      QString::fromStdString(platform::FormatC("Recording during : %d seconds", dialog.m_nDuration)));
   m_pRecordDuringTimer->start();
 }
 
@@ -414,7 +421,8 @@ bool CMainFrame::IsRecordTimerActive(int timerId) const
 void CMainFrame::SetRecordButtonHighlight(bool on)
 {
   QToolBar* bar = GetToolBar(IDR_TOOLBAR_PLAYER);
-  auto* button = bar ? qobject_cast<QToolButton*>(bar->widgetForAction(GetCommandAction(ID_RECORD_START))) : nullptr;
+  auto* button =
+      bar ? qobject_cast<QToolButton*>(bar->widgetForAction(GetCommandAction(ID_RECORD_START))) : nullptr;
   if (!button || button->property(kHighlightProperty).toBool() == on)
     return;
   button->setProperty(kHighlightProperty, on);
@@ -441,7 +449,8 @@ void CMainFrame::CheckAudioInput()
   // or a new recording starts.
   if (m_bInputFailurePosted.exchange(true))
     return;
-  QMetaObject::invokeMethod(this, [this] { StopInputAfterFailure(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { StopInputAfterFailure(); }, Qt::QueuedConnection);
 }
 
 void CMainFrame::StopInputAfterFailure()

@@ -8,15 +8,16 @@
 //   writer thread, against write(2) of the same bytes to a file of its own.
 // Prints microseconds per block and the ratio to the anchor.
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "engine/Recorder.h"
@@ -43,7 +44,8 @@ double CaptureBlock(int bits, engine::CRecorder& recorder)
 {
   const size_t samples = static_cast<size_t>(kFrames) * kChannels;
   std::vector<unsigned char> raw(samples * static_cast<size_t>(bits / 8));
-  for (size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<unsigned char>(i * 7919 >> 3);
+  for (size_t i = 0; i < raw.size(); ++i)
+    raw[i] = static_cast<unsigned char>(i * 7919 >> 3);
   std::vector<float> buffer(samples);
   CBlockRing tap(8, kChannels, 8192);
   const auto start = Clock::now();
@@ -51,12 +53,14 @@ double CaptureBlock(int bits, engine::CRecorder& recorder)
     engine::CWaveIn::ConvertBlock(raw.data(), bits, samples, buffer.data());
     float peaks[kChannels] = {};
     for (int f = 0; f < kFrames; ++f)
-      for (int c = 0; c < kChannels; ++c) peaks[c] = std::max(peaks[c], std::fabs(buffer[f * kChannels + c]));
+      for (int c = 0; c < kChannels; ++c)
+        peaks[c] = std::max(peaks[c], std::fabs(buffer[f * kChannels + c]));
     tap.PushInterleaved(buffer.data(), kFrames, kChannels);
     recorder.OnBlock(buffer.data(), kFrames, kChannels);
     // The UI side reads the tap.
     CBlockRing::Block block;
-    if (tap.Front(block)) tap.Pop();
+    if (tap.Front(block))
+      tap.Pop();
     g_sink = g_sink + peaks[0];
   }
   return MicrosPerBlock(Clock::now() - start, kBlocks);
@@ -97,7 +101,8 @@ double RecorderWriter(const std::string& folder, long& dropped)
     return -1;
   }
   const auto start = Clock::now();
-  for (int b = 0; b < kWriterBlocks; ++b) recorder.OnBlock(block.data(), kFrames, kChannels);
+  for (int b = 0; b < kWriterBlocks; ++b)
+    recorder.OnBlock(block.data(), kFrames, kChannels);
   recorder.Stop();
   const auto elapsed = Clock::now() - start;
   dropped = recorder.GetDroppedBlocks();
@@ -111,9 +116,11 @@ double PlainWrite(const std::string& folder)
   const std::string path = folder + "/plain.raw";
   const auto start = Clock::now();
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return -1;
+  if (fd < 0)
+    return -1;
   for (int b = 0; b < kWriterBlocks; ++b)
-    if (write(fd, block.data(), block.size() * sizeof(float)) < 0) break;
+    if (write(fd, block.data(), block.size() * sizeof(float)) < 0)
+      break;
   close(fd);
   const auto elapsed = Clock::now() - start;
   unlink(path.c_str());
@@ -132,8 +139,9 @@ int main()
     MemcpyBlock(bits);
     const double capture = CaptureBlock(bits, idle);
     const double anchor = MemcpyBlock(bits);
-    std::printf("capture %2d-bit block: %8.2f us (%.3f%% of %.0f us), memcpy %6.2f us, ratio %.1f\n", bits, capture,
-                100.0 * capture / blockMicros, blockMicros, anchor, anchor > 0 ? capture / anchor : 0.0);
+    std::printf("capture %2d-bit block: %8.2f us (%.3f%% of %.0f us), memcpy %6.2f us, ratio %.1f\n", bits,
+                capture, 100.0 * capture / blockMicros, blockMicros, anchor,
+                anchor > 0 ? capture / anchor : 0.0);
   }
   const std::string folder = TempFolder();
   if (folder.empty()) {
@@ -144,8 +152,8 @@ int main()
   PlainWrite(folder);
   const double writer = RecorderWriter(folder, dropped);
   const double plain = PlainWrite(folder);
-  std::printf("recorder writer: %8.2f us per block (%ld dropped), write(2) %8.2f us, ratio %.2f\n", writer, dropped,
-              plain, plain > 0 ? writer / plain : 0.0);
+  std::printf("recorder writer: %8.2f us per block (%ld dropped), write(2) %8.2f us, ratio %.2f\n", writer,
+              dropped, plain, plain > 0 ? writer / plain : 0.0);
   rmdir(folder.c_str());
   return 0;
 }

@@ -7,7 +7,11 @@
 // label, the recording file, a failed import) is checked against the
 // bytes the device was given.
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,13 +20,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fstream>
 #include <sstream>
-#include <sys/resource.h>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
 #include "app/MainFrame.h"
 #include "app/RecordDuringDlg.h"
@@ -109,7 +109,8 @@ std::vector<std::string> RecFiles(const std::string& folder, std::string_view pr
   if (DIR* dir = opendir(folder.c_str())) {
     while (const dirent* entry = readdir(dir)) {
       const std::string_view name = entry->d_name;
-      if (name.substr(0, prefix.size()) == prefix && name.size() > 4 && name.substr(name.size() - 4) == ".rec")
+      if (name.substr(0, prefix.size()) == prefix && name.size() > 4 &&
+          name.substr(name.size() - 4) == ".rec")
         names.emplace_back(name);
     }
     closedir(dir);
@@ -247,8 +248,8 @@ TEST_P(RecordFormat, NewDocumentHoldsTheDeviceSamplesFromTheFirstBlock)
   for (int f = 0; f < kFrames && mismatches < 5; ++f)
     for (int c = 0; c < 2; ++c)
       if (d->m_Wave.GetSample(f, c) != input.expected[static_cast<size_t>(f) * 2 + c]) {
-        ADD_FAILURE() << "frame " << f << " channel " << c << ": " << d->m_Wave.GetSample(f, c) << " instead of "
-                      << input.expected[static_cast<size_t>(f) * 2 + c];
+        ADD_FAILURE() << "frame " << f << " channel " << c << ": " << d->m_Wave.GetSample(f, c)
+                      << " instead of " << input.expected[static_cast<size_t>(f) * 2 + c];
         ++mismatches;
       }
   EXPECT_EQ(d->m_Wave.GetSample(frames - 1, 0), 0.0f) << "the initial frame follows the recording";
@@ -477,7 +478,8 @@ TEST_F(Record, ARecordingFileThatCannotBeMadeLeavesTheInputClosed)
   EXPECT_FALSE(Frame().IsAudioInOpen());
   const auto texts = m_App.MessageTexts();
   ASSERT_EQ(texts.size(), 1u);
-  EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Unable to create recording file"))) << texts[0].toStdString();
+  EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Unable to create recording file")))
+      << texts[0].toStdString();
 }
 
 TEST_F(Record, RecordDuringAsksTheDurationAndStopsAtTheTickPastIt)
@@ -518,7 +520,8 @@ TEST_F(Record, RecordDuringAsksTheDurationAndStopsAtTheTickPastIt)
   const int dialogs = m_App.DialogCount();
   ASSERT_TRUE(m_App.Trigger(ID_RECORD_DURING));
   EXPECT_EQ(m_App.DialogCount(), dialogs);
-  EXPECT_EQ(m_App.MessageTexts().back(), QStringLiteral("Still recording, stop the current capture first..."));
+  EXPECT_EQ(m_App.MessageTexts().back(),
+            QStringLiteral("Still recording, stop the current capture first..."));
 
   // The ticks, driven here: the caption and the button blink in turn.
   Frame().OnRecordTimer(CMainFrame::kRecordBlinkTimer);
@@ -580,8 +583,8 @@ TEST_F(Record, RecordDuringTwoSecondsFromThePacedInputEqualsTheFile)
   ASSERT_TRUE(server.Start());
   server.MakeDefault();
   const std::string wav = m_App.File("r.wav");
-  ASSERT_TRUE(test::RunSox({"-n", "-r", "48000", "-c", "2", "-b", "16", wav, "synth", "3", "sine", "440", "sine",
-                            "660"}));
+  ASSERT_TRUE(test::RunSox(
+      {"-n", "-r", "48000", "-c", "2", "-b", "16", wav, "synth", "3", "sine", "440", "sine", "660"}));
   // The file's own 16-bit values, each / 32768 as the capture converts them.
   const std::string raw = m_App.File("r.raw");
   ASSERT_TRUE(test::RunSox({wav, "-t", "raw", "-e", "signed-integer", "-b", "16", "-L", raw}));
@@ -603,7 +606,9 @@ TEST_F(Record, RecordDuringTwoSecondsFromThePacedInputEqualsTheFile)
     return dialog.result();
   });
   ASSERT_TRUE(m_App.Trigger(ID_RECORD_DURING));
-  ASSERT_TRUE(Frame().m_bRecording) << (m_App.MessageTexts().empty() ? "" : m_App.MessageTexts().back().toStdString());
+  ASSERT_TRUE(Frame().m_bRecording) << (m_App.MessageTexts().empty()
+                                            ? ""
+                                            : m_App.MessageTexts().back().toStdString());
   EXPECT_EQ(Frame().GetStatusText(), QStringLiteral("Recording during : 2 seconds"));
   ASSERT_TRUE(PumpUntil([&] { return !Frame().m_bRecording; }, 15000)) << "the third tick stops it";
   m_App.ProcessEvents();
@@ -629,8 +634,9 @@ TEST_F(Record, RecordDuringTwoSecondsFromThePacedInputEqualsTheFile)
   // or after from; -1 when nowhere.
   auto find = [&](int f, int from, int to) {
     for (int k = std::max(from, 0); k < to && k + 32 <= sourceFrames; ++k)
-      if (f + 32 <= frames && std::memcmp(recorded + static_cast<size_t>(f) * 2, file.data() + static_cast<size_t>(k) * 2,
-                                          32 * 2 * sizeof(float)) == 0)
+      if (f + 32 <= frames &&
+          std::memcmp(recorded + static_cast<size_t>(f) * 2, file.data() + static_cast<size_t>(k) * 2,
+                      32 * 2 * sizeof(float)) == 0)
         return k;
     return -1;
   };
@@ -657,11 +663,12 @@ TEST_F(Record, RecordDuringTwoSecondsFromThePacedInputEqualsTheFile)
     const int next = find(f, at + 1, at + 48000);
     if (next < 0 || (next - at) % kJackPeriod != 0) {
       ADD_FAILURE() << "frame " << f << ": " << recorded[static_cast<size_t>(f) * 2] << ", "
-                    << recorded[static_cast<size_t>(f) * 2 + 1] << " instead of file frame " << at << ": " << left
-                    << ", " << right;
+                    << recorded[static_cast<size_t>(f) * 2 + 1] << " instead of file frame " << at << ": "
+                    << left << ", " << right;
       break;
     }
-    std::fprintf(stderr, "the file resumes at recorded frame %d: file frame %d, %d frames on\n", f, next, next - at);
+    std::fprintf(stderr, "the file resumes at recorded frame %d: file frame %d, %d frames on\n", f, next,
+                 next - at);
     at = next;
   }
   EXPECT_GE(matched, static_cast<long>(frames - 1 - start) * 9 / 10) << "the recording is the file";
