@@ -182,7 +182,7 @@ public:
   int GetRecordElapsed() const { return m_RecordDuring.GetElapsed(); }
   bool IsRecordTimerActive(int timerId) const;
   // Whether button 32820 of toolbar 134 is highlighted.
-  bool IsRecordButtonHighlighted() const;
+  bool IsRecordButtonHighlighted();
 
   // --- Bars ----------------------------------------------------------------------
   QToolBar* GetToolBar(unsigned resourceId) const;

@@ -258,13 +258,13 @@ void CMainFrame::BringInRecording(const std::string& path, long recorded, int ra
       CWave& wave = document->m_Wave;
       const int length = wave.GetFrameCount();
       // Two-channel frames go only into a sound that has two channels.
-      if (!wave.MonoToStereo()) {
-        inserted = false;
-      } else if (length == 0) {
-        inserted = wave.InsertFloatFile(path.c_str(), 0, frames);
-      } else {
-        wave.m_Markers.AddAt(length - 1);
-        inserted = wave.InsertFloatFile(path.c_str(), length - 1, frames);
+      if (wave.MonoToStereo()) {
+        if (length == 0) {
+          inserted = wave.InsertFloatFile(path.c_str(), 0, frames);
+        } else {
+          wave.m_Markers.AddAt(length - 1);
+          inserted = wave.InsertFloatFile(path.c_str(), length - 1, frames);
+        }
       }
       if (inserted) {
         wave.SetBitsPerSample(bits);
@@ -317,6 +317,8 @@ void CMainFrame::KeepRecordingAfterFailure(const std::string& path)
     } else if (errno == EEXIST) {
       kept = base + platform::FormatC("_%d", counter) + ".rec";
     } else {
+      // A file system without hard links: a rename, to a name that is free.
+      moved = ::access(kept.c_str(), F_OK) != 0 && ::rename(path.c_str(), kept.c_str()) == 0;
       break;
     }
   }
@@ -429,11 +431,10 @@ void CMainFrame::SetRecordButtonHighlight(bool on)
   button->setStyleSheet(on ? QStringLiteral("QToolButton { background-color: #ff6060; }") : QString());
 }
 
-bool CMainFrame::IsRecordButtonHighlighted() const
+bool CMainFrame::IsRecordButtonHighlighted()
 {
   QToolBar* bar = GetToolBar(IDR_TOOLBAR_PLAYER);
-  const QWidget* button =
-      bar ? bar->widgetForAction(const_cast<CMainFrame*>(this)->GetCommandAction(ID_RECORD_START)) : nullptr;
+  const QWidget* button = bar ? bar->widgetForAction(GetCommandAction(ID_RECORD_START)) : nullptr;
   return button && button->property(kHighlightProperty).toBool();
 }
 
