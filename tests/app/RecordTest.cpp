@@ -677,24 +677,46 @@ TEST_F(Record, RecordDuringTwoSecondsFromThePacedInputEqualsTheFile)
   EXPECT_TRUE(ProgramRecFiles().empty());
 }
 
-TEST_F(Record, AKilledServerEndsRecordingAndMonitoringOnce)
+// What runs when the server dies: monitoring, recording or both.
+struct LostInputCase {
+  bool bMonitor;
+  bool bRecord;
+};
+
+class LostInput : public Record, public testing::WithParamInterface<LostInputCase> {};
+
+TEST_P(LostInput, AKilledServerEndsWhatRanExactlyOnce)
 {
+  const LostInputCase c = GetParam();
   test::JackServer server;
   ASSERT_TRUE(server.Start());
   server.MakeDefault();
   test::JackFeeder feeder;
   ASSERT_TRUE(feeder.Open(std::vector<float>(2 * 4800, 0.25f), true));
   UsePacedInput();
-  ASSERT_TRUE(m_App.Trigger(ID_RECORD_MONITOR));
-  ASSERT_TRUE(m_App.Trigger(ID_RECORD_START));
-  ASSERT_TRUE(Frame().m_bRecording);
-  ASSERT_TRUE(PumpUntil([&] { return Frame().GetRecorder().GetRecordedFrames() >= 2 * kBlock; }, 10000));
+  if (c.bMonitor) {
+    ASSERT_TRUE(m_App.Trigger(ID_RECORD_MONITOR));
+  }
+  if (c.bRecord) {
+    ASSERT_TRUE(m_App.Trigger(ID_RECORD_START));
+  }
+  ASSERT_EQ(Frame().m_bRecording, c.bRecord);
+  ASSERT_EQ(Frame().m_bMonitoring, c.bMonitor);
+  CBlockRing::Block block;
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        while (Frame().m_InputTap.Front(block))
+          Frame().m_InputTap.Pop();
+        return Frame().GetWaveIn().GetBlockCount() >= 2;
+      },
+      10000))
+      << "the input delivers";
 
   server.Kill();
   QElapsedTimer timer;
   timer.start();
   ASSERT_TRUE(PumpUntil([&] { return !Frame().m_bRecording && !Frame().m_bMonitoring; }, 10000))
-      << "recording and monitoring end";
+      << "what ran ends";
   // About a second without data plus an idle pass; the bound only shows
   // that nothing hangs on a loaded machine.
   EXPECT_LE(timer.elapsed(), 4000);
@@ -704,12 +726,18 @@ TEST_F(Record, AKilledServerEndsRecordingAndMonitoringOnce)
   EXPECT_FALSE(Frame().m_bMonitoring);
   EXPECT_FALSE(Frame().IsAudioInOpen());
   EXPECT_TRUE(m_App.MessageTexts().empty()) << "no failed start and no second stop";
-  ASSERT_EQ(m_App.Documents().size(), 1u) << "exactly one stop";
+  ASSERT_EQ(m_App.Documents().size(), c.bRecord ? 1u : 0u) << "exactly one stop";
+  if (!c.bRecord)
+    return;
   CQuorvaneDoc* d = RecordDocument();
   ASSERT_NE(d, nullptr);
   const int frames = d->m_Wave.GetFrameCount();
   ASSERT_GE(frames - 1, 2 * kBlock) << "what was captured";
   EXPECT_EQ(d->m_Wave.GetSample(frames - 2, 0), 0.25f);
 }
+
+INSTANTIATE_TEST_SUITE_P(Running, LostInput,
+                         testing::Values(LostInputCase{true, false}, LostInputCase{false, true},
+                                         LostInputCase{true, true}));
 
 } // namespace
