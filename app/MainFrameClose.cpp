@@ -131,8 +131,10 @@ CMainFrame::~CMainFrame()
   // The output stops before anything its render routine reads goes.
   if (m_pAudioOutput)
     m_pAudioOutput->Stop();
-  StopFrameThreads();
+  // Recording and monitoring end before the idle thread's last queued
+  // calls run, so none of them brings a recording into a closing frame.
   CloseAudioInForExit();
+  StopFrameThreads();
   // Editors close (effEditClose) before their windows and the plug-ins go.
   DeleteVstRack();
   DeleteVstHost();
