@@ -351,6 +351,24 @@ TEST_F(Record, KeptRecordingFilesSurviveTheStopAndTheExit)
   std::remove(kept.c_str());
 }
 
+TEST_F(Record, QuittingWhileRecordingAbandonsTheRecording)
+{
+  const RawInput input = MakeRawInput(16, 2 * kBlock, 13);
+  UseFileInput(input.bytes, 16);
+  ASSERT_TRUE(m_App.Trigger(ID_RECORD_START));
+  ASSERT_TRUE(PumpUntil([&] { return Frame().GetRecorder().GetRecordedFrames() >= kBlock; }, 20000));
+  ASSERT_EQ(ProgramRecFiles().size(), 1u);
+  m_App.AnswerMessageBoxes({IDNO});
+  ASSERT_FALSE(m_App.Close()) << "No keeps the program open";
+  EXPECT_TRUE(Frame().m_bRecording) << "and recording";
+  m_App.AnswerMessageBoxes({IDYES});
+  ASSERT_TRUE(m_App.Close());
+  const auto texts = m_App.MessageTexts();
+  ASSERT_EQ(texts.size(), 2u) << "only the two questions";
+  EXPECT_EQ(texts[1], QStringLiteral("Recording: do you want to quit?"));
+  EXPECT_TRUE(ProgramRecFiles().empty()) << "the exit sweep took the recording file";
+}
+
 TEST_F(Record, FailedImportKeepsTheFileUnderANameTheExitSweepSkips)
 {
   CQuorvaneDoc::s_pfnAvailableMemory = [] { return int64_t{0}; };
