@@ -87,6 +87,7 @@ CMainFrame::CMainFrame()
   MapVstCommands();
   MapToolCommands();
   MapMidiCommands();
+  MapRecordCommands();
 
   MapCommandRange(ID_VIEW_PROCESS_TOOLBAR, ID_VIEW_OUTPUT_VOLUME, [this](unsigned id) { OnViewBar(id); });
   MapUpdateRange(ID_VIEW_PROCESS_TOOLBAR, ID_VIEW_OUTPUT_VOLUME, [this](CCmdUI* ui) { OnUpdateViewBar(ui); });

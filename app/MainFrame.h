@@ -14,7 +14,9 @@
 // audio output and the frame's threads and removes the program's temporary
 // files. The transport (MainFrameAudio.cpp) plays the active document
 // through the output manager; the idle thread repaints the playing
-// document while it plays and reports a lost output device.
+// document while it plays and reports a lost output device. Recording
+// and input monitoring (MainFrameRecord.cpp) capture from the input
+// device; a stopped recording becomes a document.
 //
 // Thread: UI only, except the members of CMainFrameState that say otherwise.
 
@@ -32,6 +34,8 @@
 #include "document/TimeRulerBar.h"
 #include "engine/AudioOutput.h"
 #include "engine/MidiCommands.h"
+#include "engine/Recorder.h"
+#include "engine/WaveIn.h"
 #include "engine/Transport.h"
 #include "framework/MDIFrameWnd.h"
 #include "platform/MidiIn.h"
@@ -138,6 +142,52 @@ public:
   // The idle thread's body; it starts at the end of window creation and
   // ends when the destructor sets m_nIdleThreadState to 2.
   void IdleThreadProc();
+
+  // --- Recording and input monitoring (MainFrameRecord.cpp) ------------------
+  // The timers of a recording: the caption blink and Record during's count.
+  static constexpr int kRecordBlinkTimer = 89775;
+  static constexpr int kRecordDuringTimer = 123876;
+  static constexpr int kRecordTimerMs = 1000;
+  // Opens the input device AudioInId with the input settings and starts
+  // its capture thread; "Unable to start audio driver in" and false when
+  // it does not open. True at once when it is already running.
+  bool OpenAudioIn();
+  // Stops and joins the capture thread, then frees the input buffer.
+  // Safe to call when the input is closed.
+  void CloseAudioIn();
+  bool IsAudioInOpen() const { return m_pWaveIn->GetState() == 0; }
+  // The input callback: the peaks the level meter reads, the input tap,
+  // the recorder. Thread: audio (no locks, no allocation, no Qt)
+  static void OnAudioIn(void* frame, const int* blockInfo);
+  // Starts recording, or stops it and brings the recording in: a new
+  // document "record.wav", or the active document at a marker before its
+  // last frame (as one undo step).
+  void ToggleRecord();
+  void OnRecord() { ToggleRecord(); }
+  void OnMonitorInput();
+  // Record > Record during: the dialog, then a recording that stops at
+  // the first tick past the duration.
+  void OnRecordDuring();
+  // The two recording timers' ticks.
+  void OnRecordTimer(int timerId);
+  // Thread: idle. A failed input device (or a recording file that can no
+  // longer be written) posts one stop to the UI thread per failure.
+  void CheckAudioInput();
+  // Options > Audio configuration: recording and monitoring end and the
+  // input is closed before the dialog's values can change it.
+  void StopAudioInForConfiguration();
+  // At exit: a recording that was not taken in ends, the input closes.
+  void CloseAudioInForExit();
+  // The name a recording that could not be taken in is kept under: outside
+  // the exit sweep's pattern, in the same folder.
+  static std::string KeptRecordingPath(const std::string& path);
+  engine::CWaveIn& GetWaveIn() { return *m_pWaveIn; }
+  engine::CRecorder& GetRecorder() { return *m_pRecorder; }
+  int GetRecordDuration() const { return m_RecordDuring.GetDuration(); }
+  int GetRecordElapsed() const { return m_RecordDuring.GetElapsed(); }
+  bool IsRecordTimerActive(int timerId) const;
+  // Whether button 32820 of toolbar 134 is highlighted.
+  bool IsRecordButtonHighlighted();
 
   // --- Bars ----------------------------------------------------------------------
   QToolBar* GetToolBar(unsigned resourceId) const;
@@ -364,6 +414,27 @@ public:
   std::unique_ptr<CAudioOutput> m_pAudioOutput;
 
 private:
+  // Recording: the capture device, the recorder and the block they share.
+  // The capture thread uses the buffer and the recorder until
+  // CloseAudioIn has joined it.
+  void MapRecordCommands();
+  void StopRecording();
+  void BringInRecording(const std::string& path, long frames, int rate, int bits);
+  void KeepRecordingAfterFailure(const std::string& path);
+  void StopInputAfterFailure();
+  void SetRecordButtonHighlight(bool on);
+  std::unique_ptr<float[]> m_pInputBuffer;
+  int m_nInputBufferFrames = 0;
+  std::unique_ptr<engine::CRecorder> m_pRecorder = std::make_unique<engine::CRecorder>();
+  std::unique_ptr<engine::CWaveIn> m_pWaveIn = std::make_unique<engine::CWaveIn>();
+  int m_nRecordRate = 44100;
+  int m_nRecordBits = 16;
+  bool m_bRecordBlink = false;
+  engine::CRecordDuring m_RecordDuring;
+  QTimer* m_pRecordBlinkTimer = nullptr;
+  QTimer* m_pRecordDuringTimer = nullptr;
+  std::atomic<bool> m_bInputFailurePosted{false};
+
   // One repaint request of the idle thread waits on the UI thread at most.
   std::thread m_IdleThread;
   std::atomic<bool> m_bIdleRedrawPosted{false};

@@ -128,8 +128,7 @@ void CMainFrame::IdleThreadProc()
 {
   platform::LowerToIdle();
   while (m_nIdleThreadState.load() != 2) {
-    // Plug-in idle calls join with the VST host; recorder failures with
-    // the recorder.
+    // Plug-in idle calls join with the VST host.
     // The playing document's views while it plays, and once more when the
     // render routine ended playback or wound the cursor: one posted
     // repaint at a time, so a busy UI thread never collects a queue.
@@ -154,6 +153,8 @@ void CMainFrame::IdleThreadProc()
           },
           Qt::QueuedConnection);
     }
+    // A failed input ends recording and monitoring through the UI thread.
+    CheckAudioInput();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   m_nIdleThreadState = 0;

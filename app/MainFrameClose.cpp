@@ -137,6 +137,9 @@ CMainFrame::~CMainFrame()
   if (m_pAudioOutput)
     m_pAudioOutput->Stop();
   DeleteAnalysis();
+  // Recording and monitoring end before the idle thread's last queued
+  // calls run, so none of them brings a recording into a closing frame.
+  CloseAudioInForExit();
   StopFrameThreads();
   // Editors close (effEditClose) before their windows and the plug-ins go.
   DeleteVstRack();

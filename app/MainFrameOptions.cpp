@@ -141,6 +141,7 @@ void CMainFrame::OnAudioConfiguration()
     return;
   m_Transport.Stop();
   m_pAudioOutput->Stop();
+  StopAudioInForConfiguration();
 
   CAudioConfigurationDlg dialog(this);
   m_pAudioOutput->GetConfig(&dialog.m_nOutputDevice, &dialog.m_nOutputBlock, &dialog.m_nOutputRate);

@@ -29,6 +29,8 @@ constexpr CStringEntry kStrings[] = {
     {IDS_UNABLE_TO_EXPORT_MP3, "Unable to export mp3 file. Make sure lame encoder is installed"},
     {IDS_UNABLE_TO_SAVE, "Unable to save file"},
     {IDS_UNABLE_TO_OPEN, "Unable to open file"},
+    {IDS_UNABLE_TO_CREATE_RECORDING, "Unable to create recording file"},
+    {IDS_UNABLE_TO_START_AUDIO_IN, "Unable to start audio driver in"},
     {IDS_MIDI_IN_FAILED, "Unable to start midi in driver"},
     {IDS_SYNTH_RED_NOISE, "Red noise (brownian)"},
     {IDS_SYNTH_DIRAC_TRAIN, "Dirac train"},

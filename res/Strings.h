@@ -26,6 +26,8 @@ constexpr unsigned IDS_UNABLE_TO_LOAD = 63462;
 constexpr unsigned IDS_UNABLE_TO_EXPORT_MP3 = 63463;
 constexpr unsigned IDS_UNABLE_TO_SAVE = 63465;
 constexpr unsigned IDS_UNABLE_TO_OPEN = 63466;
+constexpr unsigned IDS_UNABLE_TO_CREATE_RECORDING = 63467;
+constexpr unsigned IDS_UNABLE_TO_START_AUDIO_IN = 63469;
 constexpr unsigned IDS_MIDI_IN_FAILED = 63471;
 constexpr unsigned IDS_CONFIRM_CHANNEL_DELETE = 63475;
 // The project's web address: the About box, the help bar and

@@ -79,7 +79,9 @@ TEST(Startup, ToolbarButtonsWithoutAHandlerAreGreyed)
                                       ID_MARKER_LOCK,
                                       ID_TOOLS_EDIT_SINGLE_SAMPLE,
                                       ID_TOOLS_INPUT_OSCILLOSCOPE,
-                                      ID_TOOLS_OUTPUT_OSCILLOSCOPE};
+                                      ID_TOOLS_OUTPUT_OSCILLOSCOPE,
+                                      ID_RECORD_START,
+                                      ID_RECORD_MONITOR};
   for (unsigned id : CMainFrame::kToolBarIds)
     for (QAction* action : app.Frame()->GetToolBar(id)->actions()) {
       const unsigned command = CFrameWnd::CommandOf(action);

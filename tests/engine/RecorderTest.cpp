@@ -178,6 +178,28 @@ TEST(RecorderTest, TakenNameGetsACounterAndIsNotTouched)
   EXPECT_EQ(ReadFloats(path), samples);
 }
 
+TEST(RecorderTest, TwoRecordersAtOnceWriteTheirOwnFiles)
+{
+  test::TempDir dir;
+  engine::CRecorder first;
+  engine::CRecorder second;
+  std::string error;
+  ASSERT_TRUE(first.Start(8000, 2, error, dir.Path(), 1)) << error;
+  ASSERT_TRUE(second.Start(8000, 2, error, dir.Path(), 1)) << error;
+  ASSERT_NE(first.GetFileName(), second.GetFileName()) << "the second name of the same second gets a counter";
+  const std::vector<float> a = Ramp(300, 2, 0.125f);
+  const std::vector<float> b = Ramp(200, 2, -0.5f);
+  first.OnBlock(a.data(), 300, 2);
+  second.OnBlock(b.data(), 200, 2);
+  first.OnBlock(a.data(), 300, 2);
+  first.Stop();
+  second.Stop();
+  std::vector<float> twice = a;
+  twice.insert(twice.end(), a.begin(), a.end());
+  EXPECT_EQ(ReadFloats(first.GetFileName()), twice);
+  EXPECT_EQ(ReadFloats(second.GetFileName()), b);
+}
+
 TEST(RecorderTest, MissingFolderIsAnError)
 {
   engine::CRecorder recorder;
