@@ -4,6 +4,7 @@
 // rate) and one recording from the JACK dummy server (48000 Hz only).
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,7 +16,6 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
-#include <unistd.h>
 
 #include "app/AudioConfigurationDlg.h"
 #include "app/AudioOutRoutingDlg.h"
@@ -24,6 +24,7 @@
 #include "platform/PcmInput.h"
 #include "res/CommandIds.h"
 #include "tests/app/support/AppHarness.h"
+#include "tests/support/AlsaTestDevices.h"
 #include "tests/support/JackServer.h"
 
 namespace {
@@ -43,23 +44,8 @@ protected:
   static void SetUpTestSuite()
   {
     ASSERT_TRUE(test::UseSharedJackServer()) << "no JACK server";
-    const char* path = std::getenv("ALSA_CONFIG_PATH");
-    ASSERT_NE(path, nullptr) << "the tests run with the ALSA test configuration";
-    const std::string paths = path;
-    const std::string base = paths.substr(0, paths.find(':'));
-    std::ifstream in(paths.substr(paths.find(':') + 1));
-    std::stringstream copy;
-    copy << in.rdbuf();
-    s_strConf = ::testing::TempDir() + "audio-dialogs-" + std::to_string(getpid()) + ".conf";
-    std::ofstream out(s_strConf);
-    out << copy.str()
-        << "pcm.quorvane_capture_file { type file  slave.pcm null  file \"/dev/null\"  infile \"/dev/zero\"  "
-           "format raw  hint { show on description \"File capture\" } }\n"
-        << "pcm.quorvane_capture_paced { type lfloat  slave { pcm { type jack\n"
-           "    capture_ports { 0 system:capture_1 1 system:capture_2 } }  format FLOAT_LE }\n"
-           "  hint { show on description \"Paced capture\" } }\n";
-    out.close();
-    setenv("ALSA_CONFIG_PATH", (base + ":" + s_strConf).c_str(), 1);
+    s_strConf = test::ExtendAlsaTestConfig("audio-dialogs", test::kCaptureTestDevices);
+    ASSERT_FALSE(s_strConf.empty());
   }
   static void TearDownTestSuite() { std::remove(s_strConf.c_str()); }
 
@@ -115,15 +101,14 @@ TEST_P(BlockFallback, AnUnofferedBlockShowsAndStoresTheFallback)
   dialog.m_nOutputBlock = c.nOutput;
   dialog.m_nInputBlock = c.nInput;
   QString output, input;
-  ASSERT_EQ(Run<CAudioConfigurationDlg>(dialog,
-                                        [&](CAudioConfigurationDlg& d) {
-                                          output = d.GetDlgItem<QComboBox>(CAudioConfigurationDlg::kOutputBlockId)
-                                                       ->currentText();
-                                          input = d.GetDlgItem<QComboBox>(CAudioConfigurationDlg::kInputBlockId)
-                                                      ->currentText();
-                                          d.ClickOk();
-                                          return IDOK;
-                                        }),
+  ASSERT_EQ(Run<CAudioConfigurationDlg>(
+                dialog,
+                [&](CAudioConfigurationDlg& d) {
+                  output = d.GetDlgItem<QComboBox>(CAudioConfigurationDlg::kOutputBlockId)->currentText();
+                  input = d.GetDlgItem<QComboBox>(CAudioConfigurationDlg::kInputBlockId)->currentText();
+                  d.ClickOk();
+                  return IDOK;
+                }),
             IDOK);
   EXPECT_EQ(output, QString::fromLatin1(c.pszOutputShown));
   EXPECT_EQ(input, QString::fromLatin1(c.pszInputShown));
@@ -132,8 +117,9 @@ TEST_P(BlockFallback, AnUnofferedBlockShowsAndStoresTheFallback)
 }
 
 INSTANTIATE_TEST_SUITE_P(Blocks, BlockFallback,
-                         testing::Values(BlockCase{2048, 8192, "2048", "8192"}, BlockCase{1000, 1000, "2048", "8192"},
-                                         BlockCase{96, 96, "96", "96"}, BlockCase{4096, 4096, "4096", "4096"},
+                         testing::Values(BlockCase{2048, 8192, "2048", "8192"},
+                                         BlockCase{1000, 1000, "2048", "8192"}, BlockCase{96, 96, "96", "96"},
+                                         BlockCase{4096, 4096, "4096", "4096"},
                                          BlockCase{8192, 0, "2048", "8192"}));
 
 TEST_F(AudioDialogs, RatesAreOfferedAndChosenItemsStored)
@@ -348,7 +334,8 @@ TEST_F(AudioDialogs, RoutingCommandShowsTheDriversOutputsAndStoresOnOk)
     d->GetDlgItem<QListWidget>(CAudioOutRoutingDlg::kOutputChannelsId)->setCurrentRow(0);
     d->GetDlgItem<QListWidget>(CAudioOutRoutingDlg::kSampleChannelsId)->setCurrentRow(1);
     d->GetDlgItem<QListWidget>(CAudioOutRoutingDlg::kOutputChannelsId)->setCurrentRow(1);
-    d->GetDlgItem<QListWidget>(CAudioOutRoutingDlg::kSampleChannelsId)->setCurrentRow(CAudioOutRoutingDlg::kNoneItem);
+    d->GetDlgItem<QListWidget>(CAudioOutRoutingDlg::kSampleChannelsId)
+        ->setCurrentRow(CAudioOutRoutingDlg::kNoneItem);
     d->ClickOk();
     return static_cast<int>(IDOK);
   });

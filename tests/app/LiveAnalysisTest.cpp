@@ -35,40 +35,13 @@
 #include "res/CommandIds.h"
 #include "res/Resource.h"
 #include "tests/document/DocumentFixtures.h"
+#include "tests/support/AlsaTestDevices.h"
 #include "tests/support/JackServer.h"
 #include "tests/wave/CodecFixtures.h"
 
 namespace {
 
 constexpr double kRms = 0.5 / 1.4142135623730951;
-
-class PcmFile {
-public:
-  explicit PcmFile(const std::string& path) : m_strPath(path)
-  {
-    setenv("QUORVANE_TEST_PCM_OUT", path.c_str(), 1);
-  }
-  ~PcmFile() { unsetenv("QUORVANE_TEST_PCM_OUT"); }
-  size_t Size() const
-  {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(m_strPath, error);
-    return error ? 0 : static_cast<size_t>(size);
-  }
-  // The 16-bit stereo output as the floats the driver was given (x 32766).
-  std::vector<float> Channel(int c) const
-  {
-    std::ifstream in(m_strPath, std::ios::binary);
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::vector<float> out;
-    for (size_t i = 4 * 0 + 2 * static_cast<size_t>(c); i + 1 < bytes.size(); i += 4)
-      out.push_back(static_cast<float>(static_cast<int16_t>(bytes[i] | bytes[i + 1] << 8)) / 32766.0f);
-    return out;
-  }
-
-private:
-  std::string m_strPath;
-};
 
 template <typename Condition> bool RunUntil(Condition condition, int limitMs = 10000)
 {
@@ -241,7 +214,7 @@ TEST_F(LiveAnalysisTest, BarsAreMadeAndDockedInTheirDefaultRow)
 // output runs at.
 TEST_F(LiveAnalysisTest, AudioConfigurationGivesTheBarsTheOutputRate)
 {
-  PcmFile pcm(m_App.File("out.raw"));
+  test::PcmOutFile pcm(m_App.File("out.raw"));
   ASSERT_TRUE(m_App.StartWithDocuments());
   m_App.OnDialog([&](QDialog& shown) {
     auto* d = qobject_cast<CAudioConfigurationDlg*>(&shown);
@@ -279,7 +252,7 @@ TEST_F(LiveAnalysisTest, BarLayoutIsRestored)
 // periods of the sine, so the RMS is exact.
 TEST_F(LiveAnalysisTest, BarsAndOutputOscilloscopeReadTheSoundPlayedThroughAlsa)
 {
-  PcmFile pcm(m_App.File("out.raw"));
+  test::PcmOutFile pcm(m_App.File("out.raw"));
   const std::string sound = m_App.File("sound.wav");
   ASSERT_TRUE(MakeSound(m_App, sound, 44100, 10));
   m_App.WriteText("quorvane.cfg", "[General]\nAudioOutBufferSize(sample)=2205\n");
@@ -331,7 +304,7 @@ TEST_F(LiveAnalysisTest, BarsAndOutputOscilloscopeReadTheSoundPlayedThroughAlsa)
     left[static_cast<size_t>(i)] = copy.GetCopy(i, 0);
     right[static_cast<size_t>(i)] = copy.GetCopy(i, 1);
   }
-  const std::vector<float> outLeft = pcm.Channel(0), outRight = pcm.Channel(1);
+  const std::vector<float> outLeft = pcm.Channel16(0), outRight = pcm.Channel16(1);
   const long at = 15 * 2205;
   ASSERT_GE(outLeft.size(), static_cast<size_t>(at + 2205));
   for (int i = 0; i < 2205; ++i) {

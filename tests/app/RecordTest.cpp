@@ -32,6 +32,7 @@
 #include "platform/ProgramFolder.h"
 #include "res/CommandIds.h"
 #include "tests/document/DocumentFixtures.h"
+#include "tests/support/AlsaTestDevices.h"
 #include "tests/support/JackFeeder.h"
 #include "tests/support/JackServer.h"
 #include "wave/Wave.h"
@@ -128,25 +129,17 @@ class Record : public testing::Test {
 protected:
   static void SetUpTestSuite()
   {
-    const char* path = std::getenv("ALSA_CONFIG_PATH");
-    ASSERT_NE(path, nullptr) << "the tests run with the ALSA test configuration";
-    const std::string paths = path;
-    const std::string base = paths.substr(0, paths.find(':'));
-    std::ifstream in(paths.substr(paths.find(':') + 1));
-    std::stringstream copy;
-    copy << in.rdbuf();
-    s_strConf = ::testing::TempDir() + "record-" + std::to_string(getpid()) + ".conf";
-    std::ofstream out(s_strConf);
-    out << copy.str() << "pcm." << kFileInput
-        << " { type file  slave.pcm null  file \"/dev/null\"  format raw\n"
-           "  infile { @func getenv vars [ QUORVANE_TEST_PCM_IN ] default \"/dev/zero\" }\n"
-           "  hint { show on description \"Recording file input\" } }\n"
-        << "pcm." << kPacedInput
-        << " { type lfloat  slave { pcm { type jack\n"
-           "    capture_ports { 0 quorvane-feed:out_1 1 quorvane-feed:out_2 } }  format FLOAT_LE }\n"
-           "  hint { show on description \"Recording paced input\" } }\n";
-    out.close();
-    setenv("ALSA_CONFIG_PATH", (base + ":" + s_strConf).c_str(), 1);
+    s_strConf = test::ExtendAlsaTestConfig(
+        "record",
+        std::string("pcm.") + kFileInput +
+            " { type file  slave.pcm null  file \"/dev/null\"  format raw\n"
+            "  infile { @func getenv vars [ QUORVANE_TEST_PCM_IN ] default \"/dev/zero\" }\n"
+            "  hint { show on description \"Recording file input\" } }\n" +
+            "pcm." + kPacedInput +
+            " { type lfloat  slave { pcm { type jack\n"
+            "    capture_ports { 0 quorvane-feed:out_1 1 quorvane-feed:out_2 } }  format FLOAT_LE }\n"
+            "  hint { show on description \"Recording paced input\" } }\n");
+    ASSERT_FALSE(s_strConf.empty());
   }
   static void TearDownTestSuite() { std::remove(s_strConf.c_str()); }
 

@@ -22,35 +22,12 @@
 #include "engine/WaveOut.h"
 #include "res/CommandIds.h"
 #include "tests/document/DocumentFixtures.h"
+#include "tests/support/AlsaTestDevices.h"
 #include "tests/support/JackCatcher.h"
 #include "tests/support/JackServer.h"
 #include "vst/VstHost.h"
 
 namespace {
-
-// Where the "default" test device writes.
-class PcmFile {
-public:
-  explicit PcmFile(const std::string& path) : m_strPath(path)
-  {
-    setenv("QUORVANE_TEST_PCM_OUT", path.c_str(), 1);
-  }
-  ~PcmFile() { unsetenv("QUORVANE_TEST_PCM_OUT"); }
-  size_t Size() const
-  {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(m_strPath, error);
-    return error ? 0 : static_cast<size_t>(size);
-  }
-  std::vector<uint8_t> Read() const
-  {
-    std::ifstream in(m_strPath, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-
-private:
-  std::string m_strPath;
-};
 
 // Runs the UI until condition holds (at most limitMs).
 template <typename Condition>
@@ -112,7 +89,7 @@ class PlaybackChainTest : public PlaybackTest, public ::testing::WithParamInterf
 TEST_P(PlaybackChainTest, SpacePlaysTheLoopedSelectionThroughTheEnvelopeExactly)
 {
   const int bits = GetParam().bits;
-  PcmFile pcm(m_App.File("out.raw"));
+  test::PcmOutFile pcm(m_App.File("out.raw"));
   ASSERT_TRUE(Start("[General]\nAudioOutBitDepth=" + std::to_string(bits) + "\n"));
   CQuorvaneDoc* doc = m_App.Open(m_strSound);
   ASSERT_NE(doc, nullptr);
@@ -174,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(Bits, PlaybackChainTest, ::testing::Values(ChainCase{16
 
 TEST_F(PlaybackTest, TransportCommandsMoveThroughTheDocument)
 {
-  PcmFile pcm(m_App.File("out.raw"));
+  test::PcmOutFile pcm(m_App.File("out.raw"));
   ASSERT_TRUE(Start());
   EXPECT_FALSE(m_App.IsEnabled(ID_TRANSPORT_PLAY)); // no document yet
   CQuorvaneDoc* doc = m_App.Open(m_strSound);
@@ -224,7 +201,7 @@ TEST_F(PlaybackTest, TransportCommandsMoveThroughTheDocument)
 // starts at 44100, the test device opens at the 48000 the settings ask.
 TEST_F(PlaybackTest, PluginsTakeTheRateTheOutputOpenedAt)
 {
-  PcmFile pcm(m_App.File("out.raw"));
+  test::PcmOutFile pcm(m_App.File("out.raw"));
   ASSERT_TRUE(Start("[General]\nAudioOutSampleRate=48000\n"));
   ASSERT_NE(Frame()->m_pVstHost, nullptr);
   EXPECT_EQ(Frame()->m_pVstHost->GetSampleRate(), 44100.0f);
@@ -242,7 +219,7 @@ TEST_F(PlaybackTest, PluginsTakeTheRateTheOutputOpenedAt)
 // the render routine's end-of-playback request and repaints the views.
 TEST_F(PlaybackTest, PlaybackEndingByItselfIsRepaintedByTheIdleThread)
 {
-  PcmFile pcm(m_App.File("out.raw"));
+  test::PcmOutFile pcm(m_App.File("out.raw"));
   ASSERT_TRUE(Start());
   CQuorvaneDoc* doc = m_App.Open(m_strSound);
   ASSERT_NE(doc, nullptr);
@@ -376,7 +353,7 @@ TEST_F(PlaybackTest, JackDriverPlaysTheDocumentsSamplesExactly)
 // plays it: the sound comes back bit for bit.
 TEST_F(PlaybackTest, EditAndUndoWhilePlaying)
 {
-  PcmFile pcm(m_App.File("out.raw"));
+  test::PcmOutFile pcm(m_App.File("out.raw"));
   ASSERT_TRUE(Start());
   CQuorvaneDoc* doc = m_App.Open(m_strSound);
   ASSERT_NE(doc, nullptr);

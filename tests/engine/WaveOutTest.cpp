@@ -19,34 +19,9 @@
 #include "engine/TransportState.h"
 #include "engine/WaveOut.h"
 #include "tests/engine/PlaybackFixtures.h"
+#include "tests/support/AlsaTestDevices.h"
 
 namespace {
-
-// The file the "default" test device writes, set before each open.
-class PcmFile {
-public:
-  PcmFile()
-  {
-    char pattern[] = "/tmp/quorvane-pcm-XXXXXX";
-    const int fd = mkstemp(pattern);
-    if (fd >= 0) close(fd);
-    m_strPath = pattern;
-    setenv("QUORVANE_TEST_PCM_OUT", m_strPath.c_str(), 1);
-  }
-  ~PcmFile()
-  {
-    unsetenv("QUORVANE_TEST_PCM_OUT");
-    std::remove(m_strPath.c_str());
-  }
-  std::vector<uint8_t> Read() const
-  {
-    std::ifstream in(m_strPath, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-
-private:
-  std::string m_strPath;
-};
 
 // A callback whose left channel counts frames and whose right channel is
 // the left one negated, in steps that survive both conversions.
@@ -138,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Values, WaveOutSetupTest,
 
 TEST(WaveOutStartTest, RefusesToStartWithoutSetupOrCallback)
 {
-  PcmFile file;
+  test::PcmOutFile file;
   Counter counter;
   CWaveOut driver(Devices("default"));
   EXPECT_FALSE(driver.Start());
@@ -162,7 +137,7 @@ class WaveOutStreamTest : public ::testing::TestWithParam<StreamCase> {};
 TEST_P(WaveOutStreamTest, FileDeviceReceivesTheConvertedStream)
 {
   const StreamCase& row = GetParam();
-  PcmFile file;
+  test::PcmOutFile file;
   Counter counter;
   CWaveOut driver(Devices("default"));
   driver.SetCallback(&Counter::Callback, &counter);
@@ -221,7 +196,7 @@ TEST(WaveOutStartTest, DeviceThatDoesNotOpenGivesALSAsReason)
 
 TEST(WaveOutStartTest, UnlistedDeviceIndexPlaysOnTheFirstDevice)
 {
-  PcmFile file;
+  test::PcmOutFile file;
   Counter counter;
   CWaveOut driver(Devices("default"));
   driver.SetCallback(&Counter::Callback, &counter);
@@ -234,7 +209,7 @@ TEST(WaveOutStartTest, UnlistedDeviceIndexPlaysOnTheFirstDevice)
 
 TEST(WaveOutStartTest, EachStartWritesTheFileAfresh)
 {
-  PcmFile file;
+  test::PcmOutFile file;
   Counter counter;
   CWaveOut driver(Devices("default"));
   driver.SetCallback(&Counter::Callback, &counter);
@@ -253,7 +228,7 @@ TEST(WaveOutStartTest, EachStartWritesTheFileAfresh)
 // computes it (route, envelope gain, clip at 0.999, x 32766 truncated).
 TEST(WaveOutTransportTest, LoopedSelectionWithEnvelopeReachesTheDeviceExactly)
 {
-  PcmFile file;
+  test::PcmOutFile file;
   CTransportState state;
   CTransport transport(state, nullptr);
   auto driver = std::make_unique<CWaveOut>(Devices("default"));

@@ -4,15 +4,17 @@
 // (its 48000 Hz only). A PCM appended to the configuration while the
 // process runs shows in the next list.
 
+#include "platform/PcmInput.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
-#include "platform/PcmInput.h"
+#include "tests/support/AlsaTestDevices.h"
 #include "tests/support/JackServer.h"
 
 namespace {
@@ -22,24 +24,8 @@ protected:
   static void SetUpTestSuite()
   {
     ASSERT_TRUE(test::UseSharedJackServer()) << "no JACK server";
-    const char* path = std::getenv("ALSA_CONFIG_PATH");
-    ASSERT_NE(path, nullptr) << "the tests run with the ALSA test configuration";
-    const std::string paths = path;
-    const std::string base = paths.substr(0, paths.find(':'));
-    const std::string testConf = paths.substr(paths.find(':') + 1);
-    std::ifstream in(testConf);
-    std::stringstream copy;
-    copy << in.rdbuf();
-    s_strConf = ::testing::TempDir() + "pcm-input-" + std::to_string(getpid()) + ".conf";
-    std::ofstream out(s_strConf);
-    out << copy.str()
-        << "pcm.quorvane_capture_file { type file  slave.pcm null  file \"/dev/null\"  infile \"/dev/zero\"  "
-           "format raw  hint { show on description \"File capture\" } }\n"
-        << "pcm.quorvane_capture_paced { type lfloat  slave { pcm { type jack\n"
-           "    capture_ports { 0 system:capture_1 1 system:capture_2 } }  format FLOAT_LE }\n"
-           "  hint { show on description \"Paced capture\" } }\n";
-    out.close();
-    setenv("ALSA_CONFIG_PATH", (base + ":" + s_strConf).c_str(), 1);
+    s_strConf = test::ExtendAlsaTestConfig("pcm-input", test::kCaptureTestDevices);
+    ASSERT_FALSE(s_strConf.empty());
   }
   static void TearDownTestSuite() { std::remove(s_strConf.c_str()); }
 
@@ -78,8 +64,8 @@ TEST_F(PcmInputTest, RatesAreAskedOfTheDevice)
     bool supported;
   };
   const Case cases[] = {
-      {"quorvane_capture_file", 192000, true}, {"quorvane_capture_file", 44100, true},
-      {"quorvane_capture_paced", 48000, true}, {"quorvane_capture_paced", 44100, false},
+      {"quorvane_capture_file", 192000, true},   {"quorvane_capture_file", 44100, true},
+      {"quorvane_capture_paced", 48000, true},   {"quorvane_capture_paced", 44100, false},
       {"quorvane_capture_paced", 192000, false}, {"quorvane_no_such_device", 44100, false},
       {"quorvane_capture_file", 0, false},
   };
