@@ -8,127 +8,213 @@
 
 #include "dsp/BlockProgress.h"
 #include "dsp/FFT.h"
+#include "dsp/VectorMath.h"
 
 namespace {
 
-// The working arrays of one call, sized for frame size n.
+// The working arrays of one call, sized for frame size n. The spectrum's
+// bins 0 .. n / 2 are kept as separate arrays (real and imaginary parts,
+// phases, magnitudes, ...) so each step runs over whole arrays.
 struct Work {
-  explicit Work(int n) : n(n), half(n / 2) {}
+  explicit Work(int n) : n(n), half(n / 2), bins(n / 2 + 1) {}
   bool Allocate()
   {
-    const size_t bins = static_cast<size_t>(half) + 1;
-    const size_t total = 5 * static_cast<size_t>(n) + 2 * static_cast<size_t>(n) + 6 * bins;
+    const size_t total = 6 * static_cast<size_t>(n) + 14 * static_cast<size_t>(bins);
     block.reset(new (std::nothrow) double[total]());
-    if (!block)
+    targets.reset(new (std::nothrow) int[bins]());
+    if (!block || !targets)
       return false;
     double* p = block.get();
     window = p, p += n;
     inFifo = p, p += n;
     outFifo = p, p += n;
-    workspace = p, p += 2 * n;
+    frame = p, p += n;
     accumulator = p, p += 2 * n;
-    lastPhase = p, p += bins;
-    sumPhase = p, p += bins;
-    analysisMagnitude = p, p += bins;
-    analysisFrequency = p, p += bins;
-    synthesisMagnitude = p, p += bins;
-    synthesisFrequency = p;
+    for (double** a : {&re, &im, &phase, &lastPhase, &sumPhase, &analysisMagnitude, &analysisFrequency,
+                       &synthesisMagnitude, &synthesisFrequency, &sine, &cosine, &twiddleCos, &twiddleSin})
+      *a = p, p += bins;
     return true;
   }
 
   int n;
   int half;
+  int bins;
   std::unique_ptr<double[]> block;
+  std::unique_ptr<int[]> targets;  // the bin each analysis bin moves to
   double* window = nullptr;
   double* inFifo = nullptr;
   double* outFifo = nullptr;
-  double* workspace = nullptr;
+  // One frame as n real values, which are also the n / 2 interleaved
+  // complex values of the half-size transform.
+  double* frame = nullptr;
   double* accumulator = nullptr;
+  double* re = nullptr;
+  double* im = nullptr;
+  double* phase = nullptr;
   double* lastPhase = nullptr;
   double* sumPhase = nullptr;
   double* analysisMagnitude = nullptr;
   double* analysisFrequency = nullptr;
   double* synthesisMagnitude = nullptr;
   double* synthesisFrequency = nullptr;
+  double* sine = nullptr;
+  double* cosine = nullptr;
+  // cos and sin of 2 pi k / n for k = 0 .. n / 2: the turns that join the
+  // half-size transform's even and odd halves.
+  double* twiddleCos = nullptr;
+  double* twiddleSin = nullptr;
 };
 
-void ProcessFrame(Work& w, double pitch, int oversampling, int step, double binFrequency, double expected)
+// The per-call constants of the frame loop, divisions made multiplications
+// by their reciprocals.
+struct Constants {
+  double pitch;
+  int step;
+  double binFrequency;
+  double expected;
+  double inversePi;
+  double cyclesPerRadian;
+  double perBin;
+  double radiansPerCycle;
+  double scale;
+};
+
+// The complex transform of m values (m = 1 is the identity).
+void HalfTransform(double* data, int m, int sign)
+{
+  if (m >= 2)
+    CFFT::FftDouble(data, m, sign);
+}
+
+// The spectrum of n real values, bins 0 .. n / 2, from one complex
+// transform of n / 2 values: the even samples as real parts and the odd
+// ones as imaginary parts, Z = E + iO, so X_k = E_k + exp(-2 pi i k / n) O_k
+// with E_k = (Z_k + conj Z_(m-k)) / 2 and O_k = (Z_k - conj Z_(m-k)) / 2i.
+void RealForward(Work& w)
+{
+  const int m = w.half;
+  double* z = w.frame;
+  HalfTransform(z, m, -1);
+  // Bins 0 and n / 2 are real: the sums and differences of Z_0's parts,
+  // with imaginary parts of exactly +0, as the full transform of a real
+  // frame gives them (their phases are then exactly 0 or pi).
+  w.re[0] = z[0] + z[1];
+  w.im[0] = 0.0;
+  w.re[m] = z[0] - z[1];
+  w.im[m] = 0.0;
+  for (int k = 1; k < m; ++k) {
+    const int a = k;
+    const int b = m - k;
+    const double zr = z[2 * a];
+    const double zi = z[2 * a + 1];
+    const double cr = z[2 * b];
+    const double ci = -z[2 * b + 1];
+    const double er = 0.5 * (zr + cr);
+    const double ei = 0.5 * (zi + ci);
+    const double orr = 0.5 * (zi - ci);
+    const double oi = -0.5 * (zr - cr);
+    const double wc = w.twiddleCos[k];
+    const double ws = w.twiddleSin[k];
+    w.re[k] = er + (wc * orr + ws * oi);
+    w.im[k] = ei + (wc * oi - ws * orr);
+  }
+}
+
+// The real part of the unscaled inverse transform of size n whose bins
+// 0 .. n / 2 are (re, im) and whose others are zero, by one complex inverse
+// of n / 2 values. That real part is the inverse of the spectrum's
+// Hermitian half Y (Y_0 and Y_(n/2) the real parts, Y_k = X_k / 2 between),
+// and with Z_k = (Y_k + Y_(k+m)) + i exp(2 pi i k / n) (Y_k - Y_(k+m)) the
+// inverse of Z holds the even results as real and the odd ones as
+// imaginary parts.
+void RealInverse(Work& w)
+{
+  const int m = w.half;
+  double* z = w.frame;
+  z[0] = w.re[0] + w.re[m];
+  z[1] = w.re[0] - w.re[m];
+  for (int k = 1; k < m; ++k) {
+    const int b = m - k;
+    const double ar = 0.5 * w.re[k];
+    const double ai = 0.5 * w.im[k];
+    const double br = 0.5 * w.re[b];
+    const double bi = -0.5 * w.im[b];
+    const double sr = ar + br;
+    const double si = ai + bi;
+    const double dr = ar - br;
+    const double di = ai - bi;
+    const double wc = w.twiddleCos[k];
+    const double ws = w.twiddleSin[k];
+    const double vr = wc * dr - ws * di;
+    const double vi = wc * di + ws * dr;
+    z[2 * k] = sr - vi;
+    z[2 * k + 1] = si + vr;
+  }
+  HalfTransform(z, m, 1);
+}
+
+void ProcessFrame(Work& w, const Constants& c)
 {
   const int n = w.n;
   const int half = w.half;
+  const int bins = w.bins;
   const double pi = std::numbers::pi;
-  // Divisions as multiplications by their reciprocals (the loops run once
-  // per bin and frame).
-  const double inversePi = 1.0 / pi;
-  const double cyclesPerRadian = oversampling / (2.0 * pi);
-  const double perBin = 1.0 / binFrequency;
-  const double radiansPerCycle = 2.0 * pi / oversampling;
-  double* ws = w.workspace;
-  for (int k = 0; k < n; ++k) {
-    ws[2 * k] = w.inFifo[k] * w.window[k];
-    ws[2 * k + 1] = 0.0;
-  }
-  CFFT::FftDouble(ws, n, -1);
+  for (int k = 0; k < n; ++k)
+    w.frame[k] = w.inFifo[k] * w.window[k];
+  RealForward(w);
 
   // Analysis: each bin's true frequency from its phase advance.
-  for (int k = 0; k <= half; ++k) {
-    const double re = ws[2 * k];
-    const double im = ws[2 * k + 1];
-    const double magnitude = 2.0 * std::sqrt(re * re + im * im);
-    const double phase = std::atan2(im, re);
+  CVectorMath::Atan2(w.im, w.re, w.phase, bins);
+  for (int k = 0; k < bins; ++k) {
+    const double re = w.re[k];
+    const double im = w.im[k];
+    w.analysisMagnitude[k] = 2.0 * std::sqrt(re * re + im * im);
+    const double phase = w.phase[k];
     double d = phase - w.lastPhase[k];
     w.lastPhase[k] = phase;
-    d -= k * expected;
-    long q = static_cast<long>(d * inversePi);
-    if (q >= 0)
-      q += q & 1;
-    else
-      q -= q & 1;
+    d -= k * c.expected;
+    // The phase difference around 0: the multiple of pi towards zero,
+    // made even away from zero. It stays far inside int: |d| is below
+    // pi (n + 2).
+    int q = static_cast<int>(d * c.inversePi);
+    q += (q >= 0 ? 1 : -1) * (q & 1);
     d -= pi * static_cast<double>(q);
-    d *= cyclesPerRadian;
-    w.analysisFrequency[k] = k * binFrequency + d * binFrequency;
-    w.analysisMagnitude[k] = magnitude;
+    d *= c.cyclesPerRadian;
+    w.analysisFrequency[k] = k * c.binFrequency + d * c.binFrequency;
   }
 
   // Shift: bins move to k x pitch; bins landing together add their
   // magnitudes, the last one's frequency wins.
-  std::fill(w.synthesisMagnitude, w.synthesisMagnitude + half + 1, 0.0);
-  std::fill(w.synthesisFrequency, w.synthesisFrequency + half + 1, 0.0);
-  for (int k = 0; k <= half; ++k) {
-    const int j = static_cast<int>(k * pitch);
+  std::fill(w.synthesisMagnitude, w.synthesisMagnitude + bins, 0.0);
+  std::fill(w.synthesisFrequency, w.synthesisFrequency + bins, 0.0);
+  for (int k = 0; k < bins; ++k) {
+    const int j = w.targets[k];
     if (j <= half) {
       w.synthesisMagnitude[j] += w.analysisMagnitude[k];
-      w.synthesisFrequency[j] = w.analysisFrequency[k] * pitch;
+      w.synthesisFrequency[j] = w.analysisFrequency[k] * c.pitch;
     }
   }
 
-  // Synthesis with accumulated phases.
-  for (int k = 0; k <= half; ++k) {
-    double d = (w.synthesisFrequency[k] - k * binFrequency) * perBin;
-    d = d * radiansPerCycle + k * expected;
+  // Synthesis with accumulated phases (a bin no bin moved to has magnitude
+  // 0, and its phase still advances).
+  for (int k = 0; k < bins; ++k) {
+    double d = (w.synthesisFrequency[k] - k * c.binFrequency) * c.perBin;
+    d = d * c.radiansPerCycle + k * c.expected;
     w.sumPhase[k] += d;
-    const double m = w.synthesisMagnitude[k];
-    if (m == 0.0) {
-      // No bin moved here: nothing to rotate (the phase still advances).
-      ws[2 * k] = 0.0;
-      ws[2 * k + 1] = 0.0;
-      continue;
-    }
-    double sine = 0.0;
-    double cosine = 0.0;
-    ::sincos(w.sumPhase[k], &sine, &cosine);
-    ws[2 * k] = m * cosine;
-    ws[2 * k + 1] = m * sine;
   }
-  std::fill(ws + n + 2, ws + 2 * n, 0.0);
-  CFFT::FftDouble(ws, n, 1);
+  CVectorMath::SinCos(w.sumPhase, w.sine, w.cosine, bins);
+  for (int k = 0; k < bins; ++k) {
+    const double magnitude = w.synthesisMagnitude[k];
+    w.re[k] = magnitude * w.cosine[k];
+    w.im[k] = magnitude * w.sine[k];
+  }
+  RealInverse(w);
 
-  const double scale = 2.0 / (static_cast<double>(half) * oversampling);
   for (int k = 0; k < n; ++k)
-    w.accumulator[k] += w.window[k] * ws[2 * k] * scale;
-  std::copy(w.accumulator, w.accumulator + step, w.outFifo);
-  std::copy(w.accumulator + step, w.accumulator + step + n, w.accumulator);
-  std::copy(w.inFifo + step, w.inFifo + n, w.inFifo);
+    w.accumulator[k] += w.window[k] * w.frame[k] * c.scale;
+  std::copy(w.accumulator, w.accumulator + c.step, w.outFifo);
+  std::copy(w.accumulator + c.step, w.accumulator + c.step + n, w.accumulator);
+  std::copy(w.inFifo + c.step, w.inFifo + n, w.inFifo);
 }
 
 }  // namespace
@@ -152,10 +238,24 @@ int CFftPitchShifter::PitchShift(float pitch, int64_t frames, int fftSize, int o
   const int n = fftSize;
   const int step = n / oversampling;
   const int latency = n - step;
-  const double binFrequency = static_cast<double>(sampleRate) / n;
-  const double expected = 2.0 * std::numbers::pi * step / n;
+  const double pi = std::numbers::pi;
+  Constants c{};
+  c.pitch = pitch;
+  c.step = step;
+  c.binFrequency = static_cast<double>(sampleRate) / n;
+  c.expected = 2.0 * pi * step / n;
+  c.inversePi = 1.0 / pi;
+  c.cyclesPerRadian = oversampling / (2.0 * pi);
+  c.perBin = 1.0 / c.binFrequency;
+  c.radiansPerCycle = 2.0 * pi / oversampling;
+  c.scale = 2.0 / (static_cast<double>(w.half) * oversampling);
   for (int k = 0; k < n; ++k)
-    w.window[k] = -0.5 * std::cos(2.0 * std::numbers::pi * k / n) + 0.5;
+    w.window[k] = -0.5 * std::cos(2.0 * pi * k / n) + 0.5;
+  for (int k = 0; k < w.bins; ++k) {
+    w.twiddleCos[k] = std::cos(2.0 * pi * k / n);
+    w.twiddleSin[k] = std::sin(2.0 * pi * k / n);
+    w.targets[k] = static_cast<int>(k * c.pitch);
+  }
 
   static const ProgressCallback kNone;
   const dsp::CBlockProgress blocks(progress ? *progress : kNone, frames);
@@ -176,7 +276,7 @@ int CFftPitchShifter::PitchShift(float pitch, int64_t frames, int fftSize, int o
       out[(j - n) * stride + channel] = static_cast<float>(y);
     if (++r >= n) {
       r = latency;
-      ProcessFrame(w, pitch, oversampling, step, binFrequency, expected);
+      ProcessFrame(w, c);
     }
     if (j > 0 && j < frames && j % dsp::kBlockFrames == 0 && !blocks.Step(j))
       return kCancelled;
