@@ -79,8 +79,12 @@ struct Constants {
   double scale;
 };
 
+// The frame's steps are inlined into one function per instruction set (see
+// ProcessFrame below), so their loops over the bins are vectorised for it.
+#define QUORVANE_FRAME_STEP [[gnu::always_inline]] inline
+
 // The complex transform of m values (m = 1 is the identity).
-void HalfTransform(double* data, int m, int sign)
+QUORVANE_FRAME_STEP void HalfTransform(double* data, int m, int sign)
 {
   if (m >= 2)
     CFFT::FftDouble(data, m, sign);
@@ -90,33 +94,36 @@ void HalfTransform(double* data, int m, int sign)
 // transform of n / 2 values: the even samples as real parts and the odd
 // ones as imaginary parts, Z = E + iO, so X_k = E_k + exp(-2 pi i k / n) O_k
 // with E_k = (Z_k + conj Z_(m-k)) / 2 and O_k = (Z_k - conj Z_(m-k)) / 2i.
-void RealForward(Work& w)
+QUORVANE_FRAME_STEP void RealForward(int m, double* __restrict z, double* __restrict re, double* __restrict im,
+                                     const double* __restrict twiddleCos, const double* __restrict twiddleSin,
+                                     double* __restrict zr, double* __restrict zi)
 {
-  const int m = w.half;
-  double* z = w.frame;
   HalfTransform(z, m, -1);
   // Bins 0 and n / 2 are real: the sums and differences of Z_0's parts,
   // with imaginary parts of exactly +0, as the full transform of a real
   // frame gives them (their phases are then exactly 0 or pi).
-  w.re[0] = z[0] + z[1];
-  w.im[0] = 0.0;
-  w.re[m] = z[0] - z[1];
-  w.im[m] = 0.0;
+  re[0] = z[0] + z[1];
+  im[0] = 0.0;
+  re[m] = z[0] - z[1];
+  im[m] = 0.0;
+  // Z's parts apart first: the loop below reads them backwards too, which
+  // vectorises only on plain arrays.
+  for (int k = 0; k < m; ++k) {
+    zr[k] = z[2 * k];
+    zi[k] = z[2 * k + 1];
+  }
   for (int k = 1; k < m; ++k) {
-    const int a = k;
     const int b = m - k;
-    const double zr = z[2 * a];
-    const double zi = z[2 * a + 1];
-    const double cr = z[2 * b];
-    const double ci = -z[2 * b + 1];
-    const double er = 0.5 * (zr + cr);
-    const double ei = 0.5 * (zi + ci);
-    const double orr = 0.5 * (zi - ci);
-    const double oi = -0.5 * (zr - cr);
-    const double wc = w.twiddleCos[k];
-    const double ws = w.twiddleSin[k];
-    w.re[k] = er + (wc * orr + ws * oi);
-    w.im[k] = ei + (wc * oi - ws * orr);
+    const double cr = zr[b];
+    const double ci = -zi[b];
+    const double er = 0.5 * (zr[k] + cr);
+    const double ei = 0.5 * (zi[k] + ci);
+    const double orr = 0.5 * (zi[k] - ci);
+    const double oi = -0.5 * (zr[k] - cr);
+    const double wc = twiddleCos[k];
+    const double ws = twiddleSin[k];
+    re[k] = er + (wc * orr + ws * oi);
+    im[k] = ei + (wc * oi - ws * orr);
   }
 }
 
@@ -127,24 +134,24 @@ void RealForward(Work& w)
 // and with Z_k = (Y_k + Y_(k+m)) + i exp(2 pi i k / n) (Y_k - Y_(k+m)) the
 // inverse of Z holds the even results as real and the odd ones as
 // imaginary parts.
-void RealInverse(Work& w)
+QUORVANE_FRAME_STEP void RealInverse(int m, double* __restrict z, const double* __restrict re,
+                                     const double* __restrict im, const double* __restrict twiddleCos,
+                                     const double* __restrict twiddleSin)
 {
-  const int m = w.half;
-  double* z = w.frame;
-  z[0] = w.re[0] + w.re[m];
-  z[1] = w.re[0] - w.re[m];
+  z[0] = re[0] + re[m];
+  z[1] = re[0] - re[m];
   for (int k = 1; k < m; ++k) {
     const int b = m - k;
-    const double ar = 0.5 * w.re[k];
-    const double ai = 0.5 * w.im[k];
-    const double br = 0.5 * w.re[b];
-    const double bi = -0.5 * w.im[b];
+    const double ar = 0.5 * re[k];
+    const double ai = 0.5 * im[k];
+    const double br = 0.5 * re[b];
+    const double bi = -0.5 * im[b];
     const double sr = ar + br;
     const double si = ai + bi;
     const double dr = ar - br;
     const double di = ai - bi;
-    const double wc = w.twiddleCos[k];
-    const double ws = w.twiddleSin[k];
+    const double wc = twiddleCos[k];
+    const double ws = twiddleSin[k];
     const double vr = wc * dr - ws * di;
     const double vi = wc * di + ws * dr;
     z[2 * k] = sr - vi;
@@ -153,69 +160,141 @@ void RealInverse(Work& w)
   HalfTransform(z, m, 1);
 }
 
-void ProcessFrame(Work& w, const Constants& c)
+// Analysis: each bin's true frequency from its phase advance.
+QUORVANE_FRAME_STEP void Analyse(int bins, const Constants& c, const double* __restrict re,
+                                 const double* __restrict im, const double* __restrict phase,
+                                 double* __restrict lastPhase, double* __restrict magnitude,
+                                 double* __restrict frequency)
 {
-  const int n = w.n;
-  const int half = w.half;
-  const int bins = w.bins;
   const double pi = std::numbers::pi;
-  for (int k = 0; k < n; ++k)
-    w.frame[k] = w.inFifo[k] * w.window[k];
-  RealForward(w);
-
-  // Analysis: each bin's true frequency from its phase advance.
-  CVectorMath::Atan2(w.im, w.re, w.phase, bins);
+  const double expected = c.expected;
+  const double inversePi = c.inversePi;
+  const double cyclesPerRadian = c.cyclesPerRadian;
+  const double binFrequency = c.binFrequency;
   for (int k = 0; k < bins; ++k) {
-    const double re = w.re[k];
-    const double im = w.im[k];
-    w.analysisMagnitude[k] = 2.0 * std::sqrt(re * re + im * im);
-    const double phase = w.phase[k];
-    double d = phase - w.lastPhase[k];
-    w.lastPhase[k] = phase;
-    d -= k * c.expected;
+    magnitude[k] = 2.0 * std::sqrt(re[k] * re[k] + im[k] * im[k]);
+    double d = phase[k] - lastPhase[k];
+    lastPhase[k] = phase[k];
+    d -= k * expected;
     // The phase difference around 0: the multiple of pi towards zero,
     // made even away from zero. It stays far inside int: |d| is below
     // pi (n + 2).
-    int q = static_cast<int>(d * c.inversePi);
+    int q = static_cast<int>(d * inversePi);
     q += (q >= 0 ? 1 : -1) * (q & 1);
     d -= pi * static_cast<double>(q);
-    d *= c.cyclesPerRadian;
-    w.analysisFrequency[k] = k * c.binFrequency + d * c.binFrequency;
+    d *= cyclesPerRadian;
+    frequency[k] = k * binFrequency + d * binFrequency;
   }
+}
 
-  // Shift: bins move to k x pitch; bins landing together add their
-  // magnitudes, the last one's frequency wins.
-  std::fill(w.synthesisMagnitude, w.synthesisMagnitude + bins, 0.0);
-  std::fill(w.synthesisFrequency, w.synthesisFrequency + bins, 0.0);
+// Shift: bins move to k x pitch; bins landing together add their
+// magnitudes, the last one's frequency wins.
+QUORVANE_FRAME_STEP void Shift(int half, const Constants& c, const int* __restrict targets,
+                               const double* __restrict analysisMagnitude,
+                               const double* __restrict analysisFrequency, double* __restrict magnitude,
+                               double* __restrict frequency)
+{
+  const int bins = half + 1;
+  const double pitch = c.pitch;
+  std::fill(magnitude, magnitude + bins, 0.0);
+  std::fill(frequency, frequency + bins, 0.0);
   for (int k = 0; k < bins; ++k) {
-    const int j = w.targets[k];
+    const int j = targets[k];
     if (j <= half) {
-      w.synthesisMagnitude[j] += w.analysisMagnitude[k];
-      w.synthesisFrequency[j] = w.analysisFrequency[k] * c.pitch;
+      magnitude[j] += analysisMagnitude[k];
+      frequency[j] = analysisFrequency[k] * pitch;
     }
   }
-
-  // Synthesis with accumulated phases (a bin no bin moved to has magnitude
-  // 0, and its phase still advances).
-  for (int k = 0; k < bins; ++k) {
-    double d = (w.synthesisFrequency[k] - k * c.binFrequency) * c.perBin;
-    d = d * c.radiansPerCycle + k * c.expected;
-    w.sumPhase[k] += d;
-  }
-  CVectorMath::SinCos(w.sumPhase, w.sine, w.cosine, bins);
-  for (int k = 0; k < bins; ++k) {
-    const double magnitude = w.synthesisMagnitude[k];
-    w.re[k] = magnitude * w.cosine[k];
-    w.im[k] = magnitude * w.sine[k];
-  }
-  RealInverse(w);
-
-  for (int k = 0; k < n; ++k)
-    w.accumulator[k] += w.window[k] * w.frame[k] * c.scale;
-  std::copy(w.accumulator, w.accumulator + c.step, w.outFifo);
-  std::copy(w.accumulator + c.step, w.accumulator + c.step + n, w.accumulator);
-  std::copy(w.inFifo + c.step, w.inFifo + n, w.inFifo);
 }
+
+// Synthesis with accumulated phases (a bin no bin moved to has magnitude
+// 0, and its phase still advances).
+QUORVANE_FRAME_STEP void Advance(int bins, const Constants& c, const double* __restrict frequency,
+                                 double* __restrict sumPhase)
+{
+  const double binFrequency = c.binFrequency;
+  const double perBin = c.perBin;
+  const double radiansPerCycle = c.radiansPerCycle;
+  const double expected = c.expected;
+  for (int k = 0; k < bins; ++k) {
+    double d = (frequency[k] - k * binFrequency) * perBin;
+    d = d * radiansPerCycle + k * expected;
+    sumPhase[k] += d;
+  }
+}
+
+QUORVANE_FRAME_STEP void Rotate(int bins, const double* __restrict magnitude, const double* __restrict sine,
+                                const double* __restrict cosine, double* __restrict re, double* __restrict im)
+{
+  for (int k = 0; k < bins; ++k) {
+    re[k] = magnitude[k] * cosine[k];
+    im[k] = magnitude[k] * sine[k];
+  }
+}
+
+QUORVANE_FRAME_STEP void Window(int n, const double* __restrict in, const double* __restrict window,
+                                double* __restrict frame)
+{
+  for (int k = 0; k < n; ++k)
+    frame[k] = in[k] * window[k];
+}
+
+QUORVANE_FRAME_STEP void OverlapAdd(int n, double scale, const double* __restrict window,
+                                    const double* __restrict frame, double* __restrict accumulator)
+{
+  for (int k = 0; k < n; ++k)
+    accumulator[k] += window[k] * frame[k] * scale;
+}
+
+QUORVANE_FRAME_STEP void ProcessFrameBody(Work& w, const Constants& c)
+{
+  const int n = w.n;
+  const int step = c.step;
+  Window(n, w.inFifo, w.window, w.frame);
+  // sine and cosine serve as scratch until the synthesis.
+  RealForward(w.half, w.frame, w.re, w.im, w.twiddleCos, w.twiddleSin, w.sine, w.cosine);
+  CVectorMath::Atan2(w.im, w.re, w.phase, w.bins);
+  Analyse(w.bins, c, w.re, w.im, w.phase, w.lastPhase, w.analysisMagnitude, w.analysisFrequency);
+  Shift(w.half, c, w.targets.get(), w.analysisMagnitude, w.analysisFrequency, w.synthesisMagnitude,
+        w.synthesisFrequency);
+  Advance(w.bins, c, w.synthesisFrequency, w.sumPhase);
+  CVectorMath::SinCos(w.sumPhase, w.sine, w.cosine, w.bins);
+  Rotate(w.bins, w.synthesisMagnitude, w.sine, w.cosine, w.re, w.im);
+  RealInverse(w.half, w.frame, w.re, w.im, w.twiddleCos, w.twiddleSin);
+  OverlapAdd(n, c.scale, w.window, w.frame, w.accumulator);
+  std::copy(w.accumulator, w.accumulator + step, w.outFifo);
+  std::copy(w.accumulator + step, w.accumulator + step + n, w.accumulator);
+  std::copy(w.inFifo + step, w.inFifo + n, w.inFifo);
+}
+
+#undef QUORVANE_FRAME_STEP
+
+void ProcessFramePortable(Work& w, const Constants& c)
+{
+  ProcessFrameBody(w, c);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2,fma"))) void ProcessFrameAvx2(Work& w, const Constants& c)
+{
+  ProcessFrameBody(w, c);
+}
+#endif
+
+using FrameFunction = void (*)(Work&, const Constants&);
+
+// Chosen once while the program loads: no check per frame.
+FrameFunction ChooseFrame()
+{
+#if defined(__x86_64__)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
+    return &ProcessFrameAvx2;
+#endif
+  return &ProcessFramePortable;
+}
+
+const FrameFunction g_ProcessFrame = ChooseFrame();
 
 }  // namespace
 
@@ -276,7 +355,7 @@ int CFftPitchShifter::PitchShift(float pitch, int64_t frames, int fftSize, int o
       out[(j - n) * stride + channel] = static_cast<float>(y);
     if (++r >= n) {
       r = latency;
-      ProcessFrame(w, c);
+      g_ProcessFrame(w, c);
     }
     if (j > 0 && j < frames && j % dsp::kBlockFrames == 0 && !blocks.Step(j))
       return kCancelled;
