@@ -19,14 +19,14 @@ struct Work {
   explicit Work(int n) : n(n), half(n / 2), bins(n / 2 + 1) {}
   bool Allocate()
   {
-    const size_t total = 6 * static_cast<size_t>(n) + 14 * static_cast<size_t>(bins);
+    const size_t total = 7 * static_cast<size_t>(n) + 14 * static_cast<size_t>(bins);
     block.reset(new (std::nothrow) double[total]());
     targets.reset(new (std::nothrow) int[bins]());
     if (!block || !targets)
       return false;
     double* p = block.get();
     window = p, p += n;
-    inFifo = p, p += n;
+    history = p, p += 2 * n;
     outFifo = p, p += n;
     frame = p, p += n;
     accumulator = p, p += 2 * n;
@@ -42,12 +42,21 @@ struct Work {
   std::unique_ptr<double[]> block;
   std::unique_ptr<int[]> targets;  // the bin each analysis bin moves to
   double* window = nullptr;
-  double* inFifo = nullptr;
+  // The input: a frame is the n values before the write position, which
+  // runs on to 2n before the newest n - step values move back to the start
+  // (once per n / step frames, not a shift of n values per frame).
+  double* history = nullptr;
+  int historyWrite = 0;
+  // The step values of the last frame that leave, one per input.
   double* outFifo = nullptr;
   // One frame as n real values, which are also the n / 2 interleaved
   // complex values of the half-size transform.
   double* frame = nullptr;
+  // The overlap-add sums, the live ones from accumulatorStart on (n of
+  // them, zeros past them); they move back to the start when the next frame
+  // would run past 2n.
   double* accumulator = nullptr;
+  int accumulatorStart = 0;
   double* re = nullptr;
   double* im = nullptr;
   double* phase = nullptr;
@@ -250,7 +259,7 @@ QUORVANE_FRAME_STEP void ProcessFrameBody(Work& w, const Constants& c)
 {
   const int n = w.n;
   const int step = c.step;
-  Window(n, w.inFifo, w.window, w.frame);
+  Window(n, w.history + w.historyWrite - n, w.window, w.frame);
   // sine and cosine serve as scratch until the synthesis.
   RealForward(w.half, w.frame, w.re, w.im, w.twiddleCos, w.twiddleSin, w.sine, w.cosine);
   CVectorMath::Atan2(w.im, w.re, w.phase, w.bins);
@@ -261,10 +270,19 @@ QUORVANE_FRAME_STEP void ProcessFrameBody(Work& w, const Constants& c)
   CVectorMath::SinCos(w.sumPhase, w.sine, w.cosine, w.bins);
   Rotate(w.bins, w.synthesisMagnitude, w.sine, w.cosine, w.re, w.im);
   RealInverse(w.half, w.frame, w.re, w.im, w.twiddleCos, w.twiddleSin);
-  OverlapAdd(n, c.scale, w.window, w.frame, w.accumulator);
-  std::copy(w.accumulator, w.accumulator + step, w.outFifo);
-  std::copy(w.accumulator + step, w.accumulator + step + n, w.accumulator);
-  std::copy(w.inFifo + step, w.inFifo + n, w.inFifo);
+  double* sums = w.accumulator + w.accumulatorStart;
+  OverlapAdd(n, c.scale, w.window, w.frame, sums);
+  std::copy(sums, sums + step, w.outFifo);
+  w.accumulatorStart += step;
+  if (w.accumulatorStart > n) {
+    std::copy(sums + step, sums + n, w.accumulator);
+    std::fill(w.accumulator + n - step, w.accumulator + 2 * n, 0.0);
+    w.accumulatorStart = 0;
+  }
+  if (w.historyWrite == 2 * n) {
+    std::copy(w.history + n + step, w.history + 2 * n, w.history);
+    w.historyWrite = n - step;
+  }
 }
 
 #undef QUORVANE_FRAME_STEP
@@ -342,6 +360,7 @@ int CFftPitchShifter::PitchShift(float pitch, int64_t frames, int fftSize, int o
   // Input j enters the vocoder; its output lags by n, so the output of
   // input j - n leaves at the same time.
   int r = latency;
+  w.historyWrite = latency;
   const int64_t total = frames + n;
   for (int64_t j = 0; j < total; ++j) {
     double x = 0.0;
@@ -349,7 +368,7 @@ int CFftPitchShifter::PitchShift(float pitch, int64_t frames, int fftSize, int o
       const float v = in[j * stride + channel];
       x = std::isfinite(v) ? v : 0.0;
     }
-    w.inFifo[r] = x;
+    w.history[w.historyWrite++] = x;
     const double y = w.outFifo[r - latency];
     if (j >= n)
       out[(j - n) * stride + channel] = static_cast<float>(y);
