@@ -19,7 +19,7 @@ struct Work {
   explicit Work(int n) : n(n), half(n / 2), bins(n / 2 + 1) {}
   bool Allocate()
   {
-    const size_t total = 7 * static_cast<size_t>(n) + 14 * static_cast<size_t>(bins);
+    const size_t total = 7 * static_cast<size_t>(n) + 13 * static_cast<size_t>(bins);
     block.reset(new (std::nothrow) double[total]());
     targets.reset(new (std::nothrow) int[bins]());
     if (!block || !targets)
@@ -89,7 +89,8 @@ struct Constants {
 };
 
 // The frame's steps are inlined into one function per instruction set (see
-// ProcessFrame below), so their loops over the bins are vectorised for it.
+// ProcessFramePortable and ProcessFrameAvx2 below), so their loops over the
+// bins are vectorised for it.
 #define QUORVANE_FRAME_STEP [[gnu::always_inline]] inline
 
 // The complex transform of m values (m = 1 is the identity).
