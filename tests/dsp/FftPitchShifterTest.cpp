@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <limits>
+#include <numbers>
 #include <vector>
 
 #include "tests/dsp/DspFixtures.h"
@@ -34,7 +36,104 @@ double Residual(const std::vector<float>& x, const std::vector<float>& y, int fi
   return std::sqrt(err / energy);
 }
 
+
+// The vocoder written plainly: each frame by a direct DFT, std::atan2, and
+// a direct inverse of the half spectrum with std::polar; read n frames
+// ahead and flushed with n zeros like the shifter.
+std::vector<double> PlainVocoder(const std::vector<float>& x, double pitch, int n, int oversampling, double rate)
+{
+  const double pi = std::numbers::pi;
+  const int half = n / 2;
+  const int step = n / oversampling;
+  const int latency = n - step;
+  const double binFrequency = rate / n;
+  const double expected = 2.0 * pi * step / n;
+  std::vector<double> window(n);
+  for (int t = 0; t < n; ++t)
+    window[t] = -0.5 * std::cos(2.0 * pi * t / n) + 0.5;
+  std::vector<double> inFifo(n), outFifo(n), accumulator(2 * n), lastPhase(half + 1), sumPhase(half + 1);
+  std::vector<double> source(x.begin(), x.end());
+  source.resize(x.size() + n, 0.0);
+  std::vector<double> raw(source.size());
+  for (size_t j = 0; j < source.size(); j += step) {
+    const size_t count = std::min<size_t>(step, source.size() - j);
+    for (size_t i = 0; i < count; ++i) {
+      inFifo[latency + i] = source[j + i];
+      raw[j + i] = outFifo[i];
+    }
+    if (count < static_cast<size_t>(step))
+      break;
+    std::vector<double> magnitude(half + 1), frequency(half + 1);
+    for (int k = 0; k <= half; ++k) {
+      std::complex<double> sum = 0.0;
+      for (int t = 0; t < n; ++t)
+        sum += inFifo[t] * window[t] * std::polar(1.0, -2.0 * pi * k * t / n);
+      // Bins 0 and n / 2 of a real frame are real: their phase is 0 or pi,
+      // not whatever the sign of a rounding residue makes it.
+      if (k == 0 || k == half)
+        sum = sum.real();
+      magnitude[k] = 2.0 * std::abs(sum);
+      const double phase = std::atan2(sum.imag(), sum.real());
+      double d = phase - lastPhase[k] - k * expected;
+      lastPhase[k] = phase;
+      // Multiplied by 1 / pi like the shifter: a DC or Nyquist phase that
+      // jumps between 0 and pi lands exactly on the wrap's edge.
+      long q = static_cast<long>(d * (1.0 / pi));
+      q += q >= 0 ? (q & 1) : -(q & 1);
+      d = oversampling * (d - pi * q) / (2.0 * pi);
+      frequency[k] = k * binFrequency + d * binFrequency;
+    }
+    std::vector<double> synthesisMagnitude(half + 1), synthesisFrequency(half + 1);
+    for (int k = 0; k <= half; ++k) {
+      const int target = static_cast<int>(k * pitch);
+      if (target <= half) {
+        synthesisMagnitude[target] += magnitude[k];
+        synthesisFrequency[target] = frequency[k] * pitch;
+      }
+    }
+    for (int k = 0; k <= half; ++k)
+      sumPhase[k] += 2.0 * pi * (synthesisFrequency[k] - k * binFrequency) / binFrequency / oversampling +
+                     k * expected;
+    for (int t = 0; t < n; ++t) {
+      double y = 0.0;
+      for (int k = 0; k <= half; ++k)
+        y += synthesisMagnitude[k] * std::cos(sumPhase[k] + 2.0 * pi * k * t / n);
+      accumulator[t] += 2.0 * window[t] * y / (half * oversampling);
+    }
+    std::copy(accumulator.begin(), accumulator.begin() + step, outFifo.begin());
+    std::copy(accumulator.begin() + step, accumulator.begin() + step + n, accumulator.begin());
+    std::copy(inFifo.begin() + step, inFifo.end(), inFifo.begin());
+  }
+  return std::vector<double>(raw.begin() + n, raw.end());
+}
+
 }  // namespace
+
+TEST(FftPitchShifter, EqualsThePlainVocoderAtSmallSizes)
+{
+  // The smallest sizes are where the half-size transform degenerates (one
+  // or two values) and its even and odd halves meet at the ends.
+  struct Case {
+    int size, overlap;
+    float pitch;
+  } cases[] = {{2, 1, 1.0f}, {2, 2, 1.7f}, {4, 2, 0.5f}, {4, 4, 2.0f},
+               {8, 4, 1.3f}, {16, 8, 0.8f}, {64, 16, 1.5f}, {128, 4, 2.0f}};
+  std::vector<float> x = dsptest::Sine(900, 3000.0, 44100.0, 0.6);
+  const std::vector<float> noise = dsptest::Noise(900, 99);
+  for (size_t i = 0; i < x.size(); ++i)
+    x[i] += noise[i];
+  for (const Case& c : cases) {
+    const std::vector<double> want = PlainVocoder(x, c.pitch, c.size, c.overlap, 44100.0);
+    std::vector<float> y(x.size());
+    ASSERT_EQ(CFftPitchShifter::PitchShift(c.pitch, static_cast<int64_t>(x.size()), c.size, c.overlap, 44100.0f,
+                                           x.data(), y.data(), 0, 1),
+              0);
+    double worst = 0.0;
+    for (size_t i = 0; i < y.size(); ++i)
+      worst = std::max(worst, std::abs(y[i] - want[i]));
+    EXPECT_LT(worst, 2e-6) << "size " << c.size << " overlap " << c.overlap << " pitch " << c.pitch;
+  }
+}
 
 TEST(FftPitchShifter, PitchOneReproducesTheInputAlignedWithIt)
 {
