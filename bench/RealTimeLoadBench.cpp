@@ -211,6 +211,31 @@ EditFigures EditFor(CBenchApp& app, CQuorvaneDoc* d, double seconds)
   return figures;
 }
 
+// The zero frames (both channels) of the catcher's frames from to to:
+// the document played never has one.
+struct Silence {
+  long nFrames = 0;
+  long nGaps = 0;
+  long nLongest = 0;
+};
+
+Silence FindSilence(const std::vector<float>& left, const std::vector<float>& right, size_t from, size_t to)
+{
+  Silence s;
+  long run = 0;
+  for (size_t i = from; i <= to; ++i) {
+    if (i < to && left[i] == 0.0f && right[i] == 0.0f) {
+      ++s.nFrames;
+      ++run;
+    } else if (run > 0) {
+      ++s.nGaps;
+      s.nLongest = std::max(s.nLongest, run);
+      run = 0;
+    }
+  }
+  return s;
+}
+
 // --- 1. Playback -------------------------------------------------------------------------------
 
 int MeasurePlayback(const std::string& folder, double seconds, int argc, char** argv)
@@ -251,39 +276,34 @@ int MeasurePlayback(const std::string& folder, double seconds, int argc, char** 
   if (!driver)
     return 1;
   CBenchApp::PumpFor(500);
-  const int xrunsBefore = driver->GetXrunCount();
-  const int capacity = static_cast<int>((seconds + 30) * kJackRate);
+  const int capacity = static_cast<int>((2 * seconds + 30) * kJackRate);
   catcher.Record(capacity);
+
+  // At rest first: the same playback with the UI idle, as the yardstick.
+  const double rest = std::min(10.0, seconds / 2);
+  const int xrunsAtStart = driver->GetXrunCount();
+  CBenchApp::PumpFor(static_cast<int>(rest * 1000));
+  const int restEnd = catcher.RecordedFrames();
+  const int xrunsAtRest = driver->GetXrunCount() - xrunsAtStart;
 
   const EditFigures edits = EditFor(app, edited, seconds);
 
-  const int recorded = catcher.RecordedFrames();
-  const int xruns = driver->GetXrunCount() - xrunsBefore;
+  const int loadEnd = catcher.RecordedFrames();
+  const int xruns = driver->GetXrunCount() - xrunsAtStart - xrunsAtRest;
   const bool stillPlaying = frame->IsPlaying();
   app.Trigger(ID_TRANSPORT_STOP);
 
-  // The silent frames at the output after the first sound.
   const std::vector<float> left = catcher.Recorded(0), right = catcher.Recorded(1);
-  const size_t n = std::min({left.size(), right.size(), static_cast<size_t>(recorded)});
-  size_t i = 0;
-  while (i < n && left[i] == 0.0f && right[i] == 0.0f)
-    ++i;
-  long silentFrames = 0, gaps = 0, longest = 0, run = 0;
-  for (; i < n; ++i) {
-    if (left[i] == 0.0f && right[i] == 0.0f) {
-      ++silentFrames;
-      ++run;
-    } else if (run > 0) {
-      ++gaps;
-      longest = std::max(longest, run);
-      run = 0;
-    }
-  }
-  if (run > 0)
-    ++gaps, longest = std::max(longest, run);
-  std::printf("%d %d %d %.3f %d %ld %ld %ld %zu %d %d\n", edits.nCycles, edits.nFailed, xruns,
-              edits.dLongestMs, stillPlaying ? 1 : 0, silentFrames, gaps, longest, n, app.Messages(),
-              kJackPeriod);
+  const size_t n = std::min({left.size(), right.size(), static_cast<size_t>(loadEnd)});
+  size_t first = 0;
+  while (first < n && left[first] == 0.0f && right[first] == 0.0f)
+    ++first;
+  const Silence atRest = FindSilence(left, right, first, std::max(first, static_cast<size_t>(restEnd)));
+  const Silence underLoad = FindSilence(left, right, std::max(first, static_cast<size_t>(restEnd)), n);
+  std::printf("%d %d %.3f %d %d %d %d %ld %ld %ld %d %ld %ld %ld %d %d\n", edits.nCycles, edits.nFailed,
+              edits.dLongestMs, stillPlaying ? 1 : 0, app.Messages(), kJackPeriod, xrunsAtRest,
+              atRest.nFrames, atRest.nGaps, atRest.nLongest, restEnd - static_cast<int>(first), underLoad.nFrames,
+              underLoad.nGaps, underLoad.nLongest, xruns, loadEnd - restEnd);
   std::fflush(stdout);
   return 0;
 }
@@ -309,6 +329,61 @@ bool UsePacedInputConfiguration(const std::string& folder)
   return true;
 }
 
+// The feeder's frame number p in its two 16-bit samples (the low half,
+// and the high half plus one so that no frame is two zeros), exact
+// through the 16-bit capture, so that the recording shows every frame
+// missed or repeated.
+float CodeLow(long p)
+{
+  return static_cast<float>(static_cast<int>(p & 0xFFFF) - 32768) / 32768.0f;
+}
+float CodeHigh(long p)
+{
+  return static_cast<float>(static_cast<int>(((p >> 16) + 1) & 0x7FFF)) / 32768.0f;
+}
+long Decode(float low, float high)
+{
+  const long l = std::lround(low * 32768.0f) + 32768;
+  const long h = std::lround(high * 32768.0f) - 1;
+  return (h << 16) | l;
+}
+
+// How the recorded frames follow the feeder's: the frames in order, the
+// places where the count jumps (frames missed) and the frames so missed,
+// before the feeder's frame boundary (at rest) and from it on (editing).
+struct Continuity {
+  long nFrames = 0;
+  long nJumps = 0;
+  long nMissed = 0;
+  long nRestJumps = 0;
+  long nRestMissed = 0;
+  long nFirst = -1;
+  long nLast = -1;
+};
+
+Continuity CheckRecording(const CWave& wave, long boundary)
+{
+  Continuity c;
+  const int64_t frames = wave.GetFrameCount();
+  long previous = -1;
+  for (int64_t f = 0; f < frames; ++f) {
+    const float low = wave.m_pSamples[f * 2], high = wave.m_pSamples[f * 2 + 1];
+    if (low == 0.0f && high == 0.0f)
+      continue; // before the feeder's first frame, or the document's own frame
+    const long p = Decode(low, high);
+    if (previous < 0)
+      c.nFirst = p;
+    else if (p != previous + 1) {
+      ++(p < boundary ? c.nRestJumps : c.nJumps);
+      (p < boundary ? c.nRestMissed : c.nMissed) += p - previous - 1;
+    }
+    previous = p;
+    c.nLast = p;
+    ++c.nFrames;
+  }
+  return c;
+}
+
 int MeasureRecording(const std::string& folder, double seconds, int argc, char** argv)
 {
   if (!UsePacedInputConfiguration(folder))
@@ -319,12 +394,15 @@ int MeasureRecording(const std::string& folder, double seconds, int argc, char**
     return 1;
   }
   server.MakeDefault();
-  // A second of a ramp that never reaches zero, looped.
-  std::vector<float> second(2 * kJackRate);
-  for (int f = 0; f < kJackRate; ++f)
-    second[2 * f] = second[2 * f + 1] = 0.1f + 0.8f * static_cast<float>(f) / kJackRate;
+  // Longer than the recording, played once from the device's connection.
+  const long length = static_cast<long>((seconds + 30) * kJackRate);
+  std::vector<float> counter(2 * static_cast<size_t>(length));
+  for (long p = 0; p < length; ++p) {
+    counter[2 * p] = CodeLow(p);
+    counter[2 * p + 1] = CodeHigh(p);
+  }
   test::JackFeeder feeder;
-  if (!feeder.Open(second, true)) {
+  if (!feeder.Open(std::move(counter))) {
     std::fprintf(stderr, "the feeder did not connect\n");
     return 1;
   }
@@ -353,23 +431,29 @@ int MeasureRecording(const std::string& folder, double seconds, int argc, char**
     std::fprintf(stderr, "recording did not start\n");
     return 1;
   }
-  const auto start = Clock::now();
-  const long playedAtStart = feeder.PlayedFrames();
+  // At rest first, as the yardstick.
+  CBenchApp::PumpFor(static_cast<int>(std::min(10.0, seconds / 2) * 1000));
+  const long boundary = feeder.PlayedFrames();
   const EditFigures edits = EditFor(app, edited, seconds);
-  // The last blocks reach the file.
-  CBenchApp::PumpFor(200);
-  const long played = feeder.PlayedFrames() - playedAtStart;
-  const double wall = Seconds(start);
   engine::CWaveIn& in = frame->GetWaveIn();
   engine::CRecorder& recorder = frame->GetRecorder();
   const int overruns = in.GetOverrunCount();
   const long dropped = recorder.GetDroppedBlocks();
-  const long recorded = recorder.GetRecordedFrames();
   const long blockFrames = in.GetBlockFrames();
+  const long deviceFrames = blockFrames * frame->m_nAudioInBuffers;
   const bool stillRecording = frame->m_bRecording;
+  const long played = feeder.PlayedFrames();
   app.Trigger(ID_RECORD_START);
-  std::printf("%d %d %.3f %d %ld %ld %ld %.3f %ld %d %d\n", edits.nCycles, edits.nFailed, edits.dLongestMs,
-              overruns, dropped, recorded, played, wall, blockFrames, stillRecording ? 1 : 0, app.Messages());
+  const auto* taken = dynamic_cast<CQuorvaneDoc*>(frame->m_pActiveDoc);
+  if (!taken || taken == edited) {
+    std::fprintf(stderr, "the recording was not taken in\n");
+    return 1;
+  }
+  const Continuity c = CheckRecording(taken->m_Wave, boundary);
+  std::printf("%d %d %.3f %d %ld %ld %ld %ld %ld %d %d %ld %ld %ld %ld %ld %ld %ld\n", edits.nCycles,
+              edits.nFailed, edits.dLongestMs, overruns, dropped, c.nFrames, played, blockFrames, deviceFrames,
+              stillRecording ? 1 : 0, app.Messages(), c.nJumps, c.nMissed, c.nFirst, c.nLast, c.nRestJumps,
+              c.nRestMissed, boundary);
   std::fflush(stdout);
   return 0;
 }
@@ -408,66 +492,81 @@ int main(int argc, char** argv)
 
   // 1. Playback.
   {
-    int cycles = 0, failed = 0, xruns = 0, playing = 0, messages = 0, period = kJackPeriod;
+    int cycles = 0, failed = 0, playing = 0, messages = 0, period = kJackPeriod, restXruns = 0, xruns = 0;
+    int restFrames = 0, loadFrames = 0;
     double longestMs = 0;
-    long silent = 0, gaps = 0, longest = 0;
-    size_t frames = 0;
+    Silence rest, load;
     bool ok = bench::Spawn({self, "--playback", folder.string(), duration}, out, bench::ChildErrors::Shown) == 0;
     if (ok) {
       std::ifstream in(out);
-      in >> cycles >> failed >> xruns >> longestMs >> playing >> silent >> gaps >> longest >> frames >>
-          messages >> period;
+      in >> cycles >> failed >> longestMs >> playing >> messages >> period >> restXruns >> rest.nFrames >>
+          rest.nGaps >> rest.nLongest >> restFrames >> load.nFrames >> load.nGaps >> load.nLongest >> xruns >>
+          loadFrames;
       ok = static_cast<bool>(in);
     }
     if (!ok) {
       std::printf("  playback: the measured run failed\n");
       status = 1;
     } else {
-      const long silentBlocks = (silent + period - 1) / period;
+      auto blocks = [&](long frames) { return (frames + period - 1) / period; };
+      auto ms = [](long frames) { return frames * 1000.0 / kJackRate; };
       std::printf("  1. Playback, JACK driver on a dummy server (48 kHz, %d-frame periods), a minute looped\n",
                   period);
-      std::printf("     edit cycles %d (%d commands failed), longest command %.0f ms, message boxes %d\n",
-                  cycles, failed, longestMs, messages);
-      std::printf("     still playing at the end: %s; output frames caught %zu (%.1f s)\n",
-                  playing ? "yes" : "NO", frames, frames / static_cast<double>(kJackRate));
+      std::printf("     at rest, %.1f s:   xruns %4d, silent blocks %5ld (%ld frames in %ld gaps, longest %.0f ms)\n",
+                  restFrames / static_cast<double>(kJackRate), restXruns, blocks(rest.nFrames), rest.nFrames,
+                  rest.nGaps, ms(rest.nLongest));
+      std::printf("     editing, %.1f s: %d edit cycles (%d commands failed), longest command %.0f ms, "
+                  "message boxes %d, still playing: %s\n",
+                  loadFrames / static_cast<double>(kJackRate), cycles, failed, longestMs, messages,
+                  playing ? "yes" : "NO");
       std::printf("     xruns the driver counted     %6d     goal 0: %s\n", xruns, Verdict(xruns == 0));
-      std::printf("     silent blocks at the output  %6ld     goal 0: %s   (%ld frames in %ld gaps, longest "
-                  "%.0f ms)\n",
-                  silentBlocks, Verdict(silent == 0), silent, gaps, longest * 1000.0 / kJackRate);
+      std::printf("     silent blocks at the output  %6ld     goal 0: %s   (%ld frames, %.1f%% of the time, in %ld "
+                  "gaps, longest %.0f ms)\n",
+                  blocks(load.nFrames), Verdict(load.nFrames == 0), load.nFrames,
+                  loadFrames > 0 ? 100.0 * load.nFrames / loadFrames : 0.0, load.nGaps, ms(load.nLongest));
     }
   }
 
   // 2. Recording.
   {
     int cycles = 0, failed = 0, overruns = 0, recording = 0, messages = 0;
-    double longestMs = 0, wall = 0;
-    long dropped = 0, recorded = 0, played = 0, block = 0;
+    double longestMs = 0;
+    long dropped = 0, recorded = 0, played = 0, block = 0, device = 0, jumps = 0, missed = 0, firstFrame = 0,
+         lastFrame = 0, restJumps = 0, restMissed = 0, boundary = 0;
     bool ok = bench::Spawn({self, "--record", folder.string(), duration}, out, bench::ChildErrors::Shown) == 0;
     if (ok) {
       std::ifstream in(out);
-      in >> cycles >> failed >> longestMs >> overruns >> dropped >> recorded >> played >> wall >> block >>
-          recording >> messages;
+      in >> cycles >> failed >> longestMs >> overruns >> dropped >> recorded >> played >> block >> device >>
+          recording >> messages >> jumps >> missed >> firstFrame >> lastFrame >> restJumps >> restMissed >>
+          boundary;
       ok = static_cast<bool>(in);
     }
     if (!ok) {
       std::printf("  recording: the measured run failed\n");
       status = 1;
     } else {
-      // What the device may still hold when the counts are read: its
-      // buffers of blocks not yet complete.
-      const long inFlight = 4 * block;
-      const long expectedWall = std::lround(wall * kJackRate);
       std::printf("  2. Recording, paced capture from a JACK feeder (48 kHz stereo 16-bit, %ld-frame blocks)\n",
                   block);
-      std::printf("     edit cycles %d (%d commands failed), longest command %.0f ms, message boxes %d\n",
-                  cycles, failed, longestMs, messages);
-      std::printf("     still recording at the end: %s\n", recording ? "yes" : "NO");
+      std::printf("     %d edit cycles (%d commands failed), longest command %.0f ms, message boxes %d, still "
+                  "recording: %s\n",
+                  cycles, failed, longestMs, messages, recording ? "yes" : "NO");
       std::printf("     capture overruns             %6d     goal 0: %s\n", overruns, Verdict(overruns == 0));
       std::printf("     dropped blocks               %6ld     goal 0: %s\n", dropped, Verdict(dropped == 0));
-      std::printf("     frames recorded %ld, the feeder played %ld (wall clock %ld): %+ld   goal within %ld: "
-                  "%s\n",
-                  recorded, played, expectedWall, recorded - played, inFlight,
-                  Verdict(std::labs(recorded - played) <= inFlight));
+      // From the first frame in the file to the last, every frame the
+      // feeder played must be there, once and in order. The frames before
+      // the first went out before the capture stream started; at the Stop
+      // the device may still hold up to its buffers of frames, which never
+      // reach the file.
+      const long expected = lastFrame - firstFrame + 1;
+      std::printf("     at rest, %.1f s: frames missed in the file %ld (%ld jumps)\n",
+                  (boundary - firstFrame) / static_cast<double>(kJackRate), restMissed, restJumps);
+      std::printf("     editing: frames missed in the file %ld     goal 0: %s   (%ld jumps)\n", missed,
+                  Verdict(missed == 0 && jumps == 0), jumps);
+      std::printf("     frames recorded %ld, the feeder's frames %ld to %ld: %ld\n", recorded, firstFrame,
+                  lastFrame, expected);
+      std::printf("     (the feeder had played %ld frames when Stop was given; the device buffers %ld; %ld "
+                  "frames went before the capture started)\n",
+                  played, device, firstFrame);
     }
   }
   fs::remove_all(folder);
