@@ -9,13 +9,16 @@
 //     samples are never zero, so every zero frame after the first sound is
 //     a block the render routine gave silent (the sample lock busy, or a
 //     missed cycle). Printed: the xruns the driver counted, the silent
-//     blocks and the longest silence.
+//     blocks and the longest silence, and how often a probe found the
+//     sample lock busy.
 //  2. Recording: Record > Start from a paced capture device that records in
-//     real time from a JACK feeder of ours, on a server of its own. Printed:
-//     the capture overruns, the recorder's dropped blocks, and the frames
-//     recorded against the frames the feeder played.
+//     real time from a JACK feeder of ours, on a server of its own; the
+//     feeder's samples carry its frame number. Printed: the capture
+//     overruns, the recorder's dropped blocks, and the frames of the
+//     feeder missing from the recording.
 //
-// Each part runs in a process of its own. Goal for both: nothing lost
+// Each part first runs a few seconds with the UI idle, as the yardstick,
+// then with the edits; each part runs in a process of its own. Goal for both: nothing lost
 // (no xrun, no silent block, no overrun, no drop, every frame recorded).
 //
 // bench_realtime_load [seconds]   (default 60: each part edits that long;
@@ -32,6 +35,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <atomic>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -236,6 +241,40 @@ Silence FindSilence(const std::vector<float>& left, const std::vector<float>& ri
   return s;
 }
 
+// Samples, every 2 ms on a thread of its own, whether the sample lock the
+// render routine tries is free: a try and an immediate release, so short
+// that it takes no block from the render routine in practice.
+class CLockProbe {
+public:
+  explicit CLockProbe(std::recursive_mutex& lock) : m_Lock(lock), m_Thread([this] { Run(); }) {}
+  ~CLockProbe()
+  {
+    m_bRun = false;
+    m_Thread.join();
+  }
+  void Reset() { m_nTries = m_nBusy = 0; }
+  long Tries() const { return m_nTries; }
+  long Busy() const { return m_nBusy; }
+
+private:
+  void Run()
+  {
+    while (m_bRun) {
+      if (m_Lock.try_lock())
+        m_Lock.unlock();
+      else
+        ++m_nBusy;
+      ++m_nTries;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  std::recursive_mutex& m_Lock;
+  std::atomic<bool> m_bRun{true};
+  std::atomic<long> m_nTries{0};
+  std::atomic<long> m_nBusy{0};
+  std::thread m_Thread;
+};
+
 // --- 1. Playback -------------------------------------------------------------------------------
 
 int MeasurePlayback(const std::string& folder, double seconds, int argc, char** argv)
@@ -286,7 +325,9 @@ int MeasurePlayback(const std::string& folder, double seconds, int argc, char** 
   const int restEnd = catcher.RecordedFrames();
   const int xrunsAtRest = driver->GetXrunCount() - xrunsAtStart;
 
+  CLockProbe probe(frame->m_csSampleData);
   const EditFigures edits = EditFor(app, edited, seconds);
+  const long probes = probe.Tries(), busy = probe.Busy();
 
   const int loadEnd = catcher.RecordedFrames();
   const int xruns = driver->GetXrunCount() - xrunsAtStart - xrunsAtRest;
@@ -300,10 +341,10 @@ int MeasurePlayback(const std::string& folder, double seconds, int argc, char** 
     ++first;
   const Silence atRest = FindSilence(left, right, first, std::max(first, static_cast<size_t>(restEnd)));
   const Silence underLoad = FindSilence(left, right, std::max(first, static_cast<size_t>(restEnd)), n);
-  std::printf("%d %d %.3f %d %d %d %d %ld %ld %ld %d %ld %ld %ld %d %d\n", edits.nCycles, edits.nFailed,
+  std::printf("%d %d %.3f %d %d %d %d %ld %ld %ld %d %ld %ld %ld %d %d %ld %ld\n", edits.nCycles, edits.nFailed,
               edits.dLongestMs, stillPlaying ? 1 : 0, app.Messages(), kJackPeriod, xrunsAtRest,
               atRest.nFrames, atRest.nGaps, atRest.nLongest, restEnd - static_cast<int>(first), underLoad.nFrames,
-              underLoad.nGaps, underLoad.nLongest, xruns, loadEnd - restEnd);
+              underLoad.nGaps, underLoad.nLongest, xruns, loadEnd - restEnd, busy, probes);
   std::fflush(stdout);
   return 0;
 }
@@ -494,6 +535,7 @@ int main(int argc, char** argv)
   {
     int cycles = 0, failed = 0, playing = 0, messages = 0, period = kJackPeriod, restXruns = 0, xruns = 0;
     int restFrames = 0, loadFrames = 0;
+    long busy = 0, probes = 0;
     double longestMs = 0;
     Silence rest, load;
     bool ok = bench::Spawn({self, "--playback", folder.string(), duration}, out, bench::ChildErrors::Shown) == 0;
@@ -501,7 +543,7 @@ int main(int argc, char** argv)
       std::ifstream in(out);
       in >> cycles >> failed >> longestMs >> playing >> messages >> period >> restXruns >> rest.nFrames >>
           rest.nGaps >> rest.nLongest >> restFrames >> load.nFrames >> load.nGaps >> load.nLongest >> xruns >>
-          loadFrames;
+          loadFrames >> busy >> probes;
       ok = static_cast<bool>(in);
     }
     if (!ok) {
@@ -524,6 +566,8 @@ int main(int argc, char** argv)
                   "gaps, longest %.0f ms)\n",
                   blocks(load.nFrames), Verdict(load.nFrames == 0), load.nFrames,
                   loadFrames > 0 ? 100.0 * load.nFrames / loadFrames : 0.0, load.nGaps, ms(load.nLongest));
+      std::printf("     the sample lock was busy in %.1f%% of %ld probes (the UI thread's edits hold it)\n",
+                  probes > 0 ? 100.0 * busy / probes : 0.0, probes);
     }
   }
 
