@@ -252,7 +252,6 @@ public:
     m_bRun = false;
     m_Thread.join();
   }
-  void Reset() { m_nTries = m_nBusy = 0; }
   long Tries() const { return m_nTries; }
   long Busy() const { return m_nBusy; }
 
