@@ -11,6 +11,7 @@
 #include "app/NewAudioFileDlg.h"
 #include "app/NewFileProfile.h"
 #include "app/QuorvaneApp.h"
+#include "document/QuorvaneDoc.h"
 #include "document/WaitCursor.h"
 #include "framework/DocTemplate.h"
 #include "framework/Document.h"
@@ -148,9 +149,10 @@ void CQuorvaneApp::OnImportBinary()
   bool read = false;
   {
     CWaitCursor wait;
-    // The render routine takes the same lock; the new document is neither
-    // shown nor playing yet.
-    std::lock_guard lock(mainFrame->m_csSampleData);
+    // The new document is neither shown nor playing yet; its own lock, so
+    // what plays meanwhile goes on.
+    CQuorvaneDoc* target = sound->GetQuorvaneDoc();
+    std::lock_guard lock(target ? target->GetSampleLock() : mainFrame->m_csSampleData);
     read = sound->GetSound().ReadRaw(settings.strFileName.c_str(), settings.nChannels, settings.nFrequency,
                                      settings.nBitsPerSample, settings.nSign, settings.nByteOrder,
                                      settings.nFileOffset, settings.nFormat);

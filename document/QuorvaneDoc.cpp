@@ -104,11 +104,6 @@ CQuorvaneDoc::~CQuorvaneDoc()
   CloseAnalysisWindows();
 }
 
-std::recursive_mutex& CQuorvaneDoc::GetSampleLock()
-{
-  return m_pMainFrame ? m_pMainFrame->m_csSampleData : m_csOwnLock;
-}
-
 QWidget* CQuorvaneDoc::GetOwnerWindow() const
 {
   return m_pMainFrame ? m_pMainFrame->GetFrameWnd() : nullptr;

@@ -123,6 +123,7 @@ public:
   // The play position (SetPlayPosition: a request the next rendered block
   // starts from) and the play cursor are CPlaybackDocument's.
   const CWave& GetPlaybackWave() const override { return m_Wave; }
+  std::recursive_mutex* GetDocumentLock() override { return &GetSampleLock(); }
   int GetEditorCursor() const override { return m_SampleEditor.GetCursorPosition(); }
   void SetEditorCursor(int frame) override { m_SampleEditor.SetCursorPosition(frame); }
   int GetSelectionStart() const override { return m_SampleEditor.m_nSelStart; }
@@ -136,9 +137,10 @@ public:
   // is out of sight, repaint, refresh the scroll bar.
   void OnTransportStopped() override;
 
-  // The main frame's sample-data lock (a lock of the document's own when
-  // there is no main frame).
-  std::recursive_mutex& GetSampleLock();
+  // The lock of this document's samples: its edits and workers hold it,
+  // the render routine tries it while this document plays. The main
+  // frame's shared lock only guards which document plays.
+  std::recursive_mutex& GetSampleLock() { return m_csOwnLock; }
   CQuorvaneView* GetFirstQuorvaneView() const;
   CChildFrame* GetFirstChildFrame() const;
   // The window that owns the document's dialogs: the main frame.

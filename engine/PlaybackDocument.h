@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <limits>
+#include <mutex>
 
 class CWave;
 
@@ -22,8 +23,13 @@ class CPlaybackDocument {
 public:
   virtual ~CPlaybackDocument() = default;
 
-  // Thread: audio, holding the sample-data lock (and any thread holding it).
+  // Thread: audio, holding the sample-data lock and the document's own
+  // lock (and any thread holding them).
   virtual const CWave& GetPlaybackWave() const = 0;
+  // The lock of this document's samples, which its edits hold; the render
+  // routine tries it after the shared lock, so an edit of another document
+  // never silences this one. Null when the shared lock guards the samples.
+  virtual std::recursive_mutex* GetDocumentLock() { return nullptr; }
   // Thread: any. The editor's cursor and selection (single values, written
   // whole; start may exceed stop).
   virtual int GetEditorCursor() const = 0;

@@ -57,6 +57,14 @@ void CTransport::Render(float** channelBuffers, int frames, int channels)
   if (!lock.owns_lock()) return RenderWithoutDocument(buffers, frames, channels);
   CPlaybackDocument* doc = m_State.m_pPlayingDoc.load(std::memory_order_acquire);
   if (!doc) return RenderWithoutDocument(buffers, frames, channels);
+  // The shared lock keeps the document alive (closing takes it); the
+  // document's own lock keeps its samples still. Only an edit of this
+  // document makes the block silent.
+  std::unique_lock<std::recursive_mutex> documentLock;
+  if (std::recursive_mutex* own = doc->GetDocumentLock()) {
+    documentLock = std::unique_lock<std::recursive_mutex>(*own, std::try_to_lock);
+    if (!documentLock.owns_lock()) return RenderWithoutDocument(buffers, frames, channels);
+  }
   // Step 3.
   if (m_State.m_bPlaying.load(std::memory_order_acquire)) RenderDocument(*doc, buffers, frames, channels);
   // Steps 4 and 5.

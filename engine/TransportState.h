@@ -26,8 +26,10 @@ public:
   CTransportState(const CTransportState&) = delete;
   CTransportState& operator=(const CTransportState&) = delete;
 
-  // Guards the samples, frame count, channel layout and volume automation
-  // of every document against the render routine.
+  // Guards which document plays, and that it stays while a block renders:
+  // the render routine tries it for each block and a closing document
+  // takes it. A document's samples are guarded by its own lock
+  // (CPlaybackDocument::GetDocumentLock), or by this one when it has none.
   std::recursive_mutex m_csSampleData;
 
   std::atomic<CPlaybackDocument*> m_pPlayingDoc{nullptr};

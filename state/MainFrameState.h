@@ -13,8 +13,11 @@
 // routing, the master volume, the resampling and automation options and
 // the output peaks are those of the audio engine's CTransportState, which
 // this class inherits: the render routine reads and writes them without a
-// lock (they are atomics). Everything else is UI thread only. Document
-// sample data is guarded by m_csSampleData.
+// lock (they are atomics). Everything else is UI thread only. Each
+// document's sample data is guarded by that document's own lock; the
+// shared m_csSampleData guards which document plays and its lifetime (the
+// render routine holds it, tried, for each block, then tries the
+// document's lock).
 
 #include <array>
 #include <atomic>

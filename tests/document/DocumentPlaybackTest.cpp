@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -346,6 +347,43 @@ TEST_F(PlaybackTest, JackDriverPlaysTheDocumentsSamplesExactly)
   EXPECT_GT(matched, 40000);
   EXPECT_GE(runs, 1);
   EXPECT_LE(runs, 1 + 8) << "more skips than a loaded server makes";
+  EXPECT_TRUE(m_App.Close());
+}
+
+// An edit of another document holds that document's lock, not the one of
+// the document playing: what plays goes on, sample for sample.
+TEST_F(PlaybackTest, EditingAnotherDocumentNeverSilencesThePlayingOne)
+{
+  test::PcmOutFile pcm(m_App.File("out.raw"));
+  ASSERT_TRUE(Start());
+  const std::string other = m_App.File("other.wav");
+  ASSERT_TRUE(test::RunSox({"-n", "-r", "44100", "-c", "2", "-b", "16", other, "synth", "1", "sine", "100"}));
+  CQuorvaneDoc* edited = m_App.Open(other);
+  CQuorvaneDoc* playing = m_App.Open(m_strSound);
+  ASSERT_NE(edited, nullptr);
+  ASSERT_NE(playing, nullptr);
+  ASSERT_EQ(Frame()->m_pActiveDoc, playing);
+  std::atomic<bool> held{false}, release{false};
+  std::thread editor([&] {
+    std::lock_guard lock(edited->GetSampleLock());
+    held = true;
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  while (!held) std::this_thread::yield();
+  ASSERT_TRUE(m_App.Trigger(ID_TRANSPORT_PLAY_FROM_START));
+  const int checked = 44100;
+  const bool written = RunUntil([&] { return pcm.Size() >= checked * 4u; });
+  release = true;
+  editor.join();
+  ASSERT_TRUE(written);
+  ASSERT_TRUE(m_App.Trigger(ID_TRANSPORT_STOP));
+  const std::vector<uint8_t> bytes = pcm.Read();
+  for (int i = 0; i < checked; ++i)
+    for (int c = 0; c < 2; ++c) {
+      const int16_t expected = static_cast<int16_t>(Chain(playing->m_Wave, i, c) * 32766.0f);
+      const int16_t got = static_cast<int16_t>(bytes[4 * i + 2 * c] | bytes[4 * i + 2 * c + 1] << 8);
+      ASSERT_EQ(got, expected) << "frame " << i << " channel " << c;
+    }
   EXPECT_TRUE(m_App.Close());
 }
 
