@@ -10,7 +10,9 @@ void RunChain(const CVstRackChain& rack, CVstHost& host, float** signal, float**
   if (channels <= 0 || frames <= 0)
     return;
   const size_t bytes = static_cast<size_t>(frames) * sizeof(float);
-  for (int position = 0; position < CVstRackChain::kPositions; ++position) {
+  // Positions past the chain's end are empty: the walk stops there.
+  const int end = rack.GetChainEnd();
+  for (int position = 0; position < end; ++position) {
     const int slot = rack.GetActivePlugin(position);
     if (slot < 0)
       continue;
