@@ -6,7 +6,9 @@
 // blocks, 256-frame stereo blocks; an empty chain a block (goal: under
 // 1 us). Then the offline apply of 10 minutes of stereo through the 3 Band
 // EQ against its processReplacing called directly in 2048-frame blocks
-// (goal: within 1.1 x). Prints medians; nothing is asserted.
+// (goal: within 1.1 x). Also the same three plug-ins called directly but
+// out of place, as the chain must call them: the floor under the step's
+// figure. Prints medians; nothing is asserted.
 //
 // Fairness: every block of either side starts from the same source block
 // (a ring of distinct blocks, so the plug-ins see a signal that moves and
@@ -128,10 +130,24 @@ Comparison Compare(const std::function<void(int)>& direct, const std::function<v
   return {Median(td), Median(ts), Median(ratios) - 1.0};
 }
 
-void Print(const char* name, const Comparison& c)
+void Print(const char* name, const Comparison& c, const char* other = "step",
+           const char* goal = " (goal < 2 %)")
 {
-  std::printf("%-24s direct %8.3f us, step %8.3f us a block, %+.2f %% (goal < 2 %%)\n", name, c.direct * 1e6,
-              c.step * 1e6, c.extra * 100.0);
+  std::printf("%-24s direct %8.3f us, %s %8.3f us a block, %+.2f %%%s\n", name, c.direct * 1e6, other,
+              c.step * 1e6, c.extra * 100.0, goal);
+}
+
+// Samples of a block that are not ordinary numbers (NaN, infinite or
+// subnormal): either would make the figures measure slow arithmetic
+// instead of the step.
+int Unusual(const float* samples, size_t count)
+{
+  int n = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const int kind = std::fpclassify(samples[i]);
+    n += kind == FP_NAN || kind == FP_INFINITE || kind == FP_SUBNORMAL;
+  }
+  return n;
 }
 
 // processReplacing of one plug-in, in place on planar buffers, directly.
@@ -226,6 +242,37 @@ int main(int argc, char** argv)
                                                       static_cast<double>(b) * kFrames, true);
                                      }));
 
+  std::printf("  last block: %d unusual samples\n",
+              Unusual(planar[0], kFrames) + Unusual(planar[1], kFrames));
+
+  // The floor under the step: the same calls made directly, but each
+  // plug-in reading one set of buffers and writing another, as the chain
+  // hands them (the result copied home once at the end when it lands in
+  // the other set).
+  std::vector<float> otherLeft(kFrames), otherRight(kFrames);
+  float* other[2] = {otherLeft.data(), otherRight.data()};
+  Print("in place or not:",
+        Compare(
+            [&](int b) {
+              takePlanar(b);
+              for (AEffect* effect : effects)
+                Direct(effect, planar, kFrames);
+            },
+            [&](int b) {
+              takePlanar(b);
+              float** in = planar;
+              float** out = other;
+              for (AEffect* effect : effects) {
+                effect->processReplacing(effect, in, out, kFrames);
+                std::swap(in, out);
+              }
+              if (in != planar) {
+                std::memcpy(planar[0], in[0], kFrames * sizeof(float));
+                std::memcpy(planar[1], in[1], kFrames * sizeof(float));
+              }
+            }),
+        "out of place", "");
+
   std::vector<float> left(kFrames), right(kFrames);
   float* pair[2] = {left.data(), right.data()};
   Print("interleaved step:", Compare(
@@ -247,6 +294,8 @@ int main(int argc, char** argv)
                                    stereoStep.Run(rack, host, block.data(), kFrames,
                                                   static_cast<double>(b) * kFrames, true);
                                  }));
+
+  std::printf("  last block: %d unusual samples\n", Unusual(block.data(), block.size()));
 
   // The apply: 10 minutes of stereo through the 3 Band EQ alone.
   const int eqSlot = rack.GetChainSlot(0);
