@@ -75,9 +75,11 @@ int CVstChainApply::Run(CWave& wave, int64_t first, int64_t length, const CVstRa
     const int64_t start = first + b * block;
     if (n == block)
       progress.Report(static_cast<float>(b) / static_cast<float>(blocks));
-    for (int k = 0; k < n; ++k) {
-      for (int ch = 0; ch < c; ++ch)
-        m_Signal[static_cast<size_t>(ch)][k] = wave.GetSample(start + k, ch);
+    // Channel by channel: one destination per inner loop.
+    for (int ch = 0; ch < c; ++ch) {
+      float* to = m_Signal[static_cast<size_t>(ch)];
+      for (int k = 0; k < n; ++k)
+        to[k] = wave.GetSample(start + k, ch);
     }
     RunChain(rack, host, m_Signal.data(), m_Scratch.data(), c, n);
     for (int ch = 0; ch < c; ++ch) {

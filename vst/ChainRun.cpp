@@ -3,6 +3,51 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
+
+namespace {
+
+// Channel by channel, so the inner loop runs over frames with one source
+// and one destination (a stereo block gets its own loop, the common case).
+void Deinterleave(const float* block, float* const* planar, int channels, int frames)
+{
+  if (channels == 2) {
+    float* left = planar[0];
+    float* right = planar[1];
+    for (int k = 0; k < frames; ++k) {
+      left[k] = block[2 * k];
+      right[k] = block[2 * k + 1];
+    }
+    return;
+  }
+  for (int ch = 0; ch < channels; ++ch) {
+    float* to = planar[ch];
+    const float* from = block + ch;
+    for (int k = 0; k < frames; ++k)
+      to[k] = from[static_cast<size_t>(k) * channels];
+  }
+}
+
+void Interleave(const float* const* planar, float* block, int channels, int frames)
+{
+  if (channels == 2) {
+    const float* left = planar[0];
+    const float* right = planar[1];
+    for (int k = 0; k < frames; ++k) {
+      block[2 * k] = left[k];
+      block[2 * k + 1] = right[k];
+    }
+    return;
+  }
+  for (int ch = 0; ch < channels; ++ch) {
+    const float* from = planar[ch];
+    float* to = block + ch;
+    for (int k = 0; k < frames; ++k)
+      to[static_cast<size_t>(k) * channels] = from[k];
+  }
+}
+
+} // namespace
 
 void RunChain(const CVstRackChain& rack, CVstHost& host, float** signal, float** scratch, int channels,
               int frames)
@@ -10,13 +55,28 @@ void RunChain(const CVstRackChain& rack, CVstHost& host, float** signal, float**
   if (channels <= 0 || frames <= 0)
     return;
   const size_t bytes = static_cast<size_t>(frames) * sizeof(float);
-  for (int position = 0; position < CVstRackChain::kPositions; ++position) {
+  // The two sets take turns: each plug-in reads one and writes the other,
+  // which then holds the signal, so nothing is copied back after each
+  // plug-in; channels it did not write are carried over to the set it
+  // wrote. Only when the signal ends in the scratch set is it copied home.
+  float** in = signal;
+  float** out = scratch;
+  // Positions past the chain's end are empty: the walk stops there.
+  const int end = rack.GetChainEnd();
+  for (int position = 0; position < end; ++position) {
     const int slot = rack.GetActivePlugin(position);
     if (slot < 0)
       continue;
-    const int written = host.ProcessSlotWritten(slot, signal, scratch, channels, frames);
-    for (int ch = 0; ch < written; ++ch)
-      std::memcpy(signal[ch], scratch[ch], bytes);
+    const int written = host.ProcessSlotWritten(slot, in, out, channels, frames);
+    if (written <= 0)
+      continue;
+    for (int ch = written; ch < channels; ++ch)
+      std::memcpy(out[ch], in[ch], bytes);
+    std::swap(in, out);
+  }
+  if (in != signal) {
+    for (int ch = 0; ch < channels; ++ch)
+      std::memcpy(signal[ch], in[ch], bytes);
   }
 }
 
@@ -62,15 +122,9 @@ void CVstChainStep::Run(const CVstRackChain& rack, CVstHost& host, float* interl
     const int n = std::min(frames - done, m_nMaxFrames);
     host.SetTime(samplePos + done);
     float* block = interleaved + static_cast<size_t>(done) * static_cast<size_t>(c);
-    for (int k = 0; k < n; ++k) {
-      for (int ch = 0; ch < c; ++ch)
-        m_Signal[static_cast<size_t>(ch)][k] = block[static_cast<size_t>(k) * c + ch];
-    }
+    Deinterleave(block, m_Signal.data(), c, n);
     RunChain(rack, host, m_Signal.data(), m_Scratch.data(), c, n);
-    for (int k = 0; k < n; ++k) {
-      for (int ch = 0; ch < c; ++ch)
-        block[static_cast<size_t>(k) * c + ch] = m_Signal[static_cast<size_t>(ch)][k];
-    }
+    Interleave(m_Signal.data(), block, c, n);
     done += n;
   }
 }

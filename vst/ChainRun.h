@@ -1,10 +1,11 @@
 #pragma once
 
 // Running the rack's chain over a block of planar channel buffers: every
-// active position in order, each plug-in reading the signal and writing a
-// scratch set that is then copied back over the channels it wrote. A
-// channel at or above a plug-in's outputs, and every channel of a plug-in
-// that does not process, passes on as it came in.
+// active position in order, each plug-in reading the signal from one set
+// of buffers and writing the other (the signal's own and a scratch set
+// take turns, so no plug-in is asked to work in place). A channel at or
+// above a plug-in's outputs, and every channel of a plug-in that does not
+// process, passes on as it came in.
 //
 // CVstChainStep is the render routine's VST step: it owns the planar
 // buffers (made on the UI thread) and runs the chain in place on the
@@ -17,7 +18,8 @@
 #include "vst/VstHost.h"
 
 // Thread: audio or UI (no locks, no allocation). signal and scratch hold
-// channels buffers of at least frames floats; the result is in signal.
+// channels buffers of at least frames floats; the result is in signal,
+// what is left in scratch is undefined.
 void RunChain(const CVstRackChain& rack, CVstHost& host, float** signal, float** scratch, int channels,
               int frames);
 

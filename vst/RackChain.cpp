@@ -47,26 +47,6 @@ CVstRackChain::CVstRackChain()
   m_Program.fill(-1);
 }
 
-int CVstRackChain::GetActivePlugin(int position) const
-{
-  if (position < 0 || position >= kPositions)
-    return -1;
-  const int slot = m_Chain[static_cast<size_t>(position)].load(std::memory_order_relaxed);
-  if (slot < 0 || slot >= CVstHost::kSlotCount ||
-      m_Muted[static_cast<size_t>(slot)].load(std::memory_order_relaxed))
-    return -1;
-  return slot;
-}
-
-bool CVstRackChain::CheckChain() const
-{
-  for (int position = 0; position < kPositions; ++position) {
-    if (GetActivePlugin(position) >= 0)
-      return true;
-  }
-  return false;
-}
-
 int CVstRackChain::GetChainSlot(int position) const
 {
   if (position < 0 || position >= kPositions)
@@ -79,6 +59,15 @@ void CVstRackChain::SetChainSlot(int position, int slot)
   if (position < 0 || position >= kPositions)
     return;
   m_Chain[static_cast<size_t>(position)].store(slot >= 0 && slot < CVstHost::kSlotCount ? slot : -1);
+  UpdateEnd();
+}
+
+void CVstRackChain::UpdateEnd()
+{
+  int end = kPositions;
+  while (end > 0 && m_Chain[static_cast<size_t>(end - 1)].load(std::memory_order_relaxed) < 0)
+    --end;
+  m_nEnd.store(end, std::memory_order_release);
 }
 
 bool CVstRackChain::IsMuted(int slot) const
@@ -147,6 +136,7 @@ void CVstRackChain::Reset(CVstHost& host)
   // Positions first, so the audio thread stops asking for the slots.
   for (auto& position : m_Chain)
     position.store(-1);
+  m_nEnd.store(0, std::memory_order_release);
   host.RemoveAll();
   ClearMutes();
   m_Program.fill(-1);

@@ -52,9 +52,32 @@ public:
 
   // Thread: audio (no locks, no allocation, no Qt). The slot at the
   // position, or -1 when it is outside 0..255, empty or muted.
-  int GetActivePlugin(int position) const;
+  int GetActivePlugin(int position) const
+  {
+    if (position < 0 || position >= kPositions)
+      return -1;
+    const int slot = m_Chain[static_cast<size_t>(position)].load(std::memory_order_relaxed);
+    if (slot < 0 || slot >= CVstHost::kSlotCount ||
+        m_Muted[static_cast<size_t>(slot)].load(std::memory_order_relaxed))
+      return -1;
+    return slot;
+  }
+  // Thread: any. One past the last position that names a slot (muted or
+  // not); every position from here on is empty, so a walk over the chain
+  // stops here. A position set by the UI thread shows up in the walk no
+  // later than the next block.
+  int GetChainEnd() const { return m_nEnd.load(std::memory_order_acquire); }
   // True when any position is active; else the rack shows kRackEmpty.
-  bool CheckChain() const;
+  // Thread: audio or UI (no locks, no allocation).
+  bool CheckChain() const
+  {
+    const int end = GetChainEnd();
+    for (int position = 0; position < end; ++position) {
+      if (GetActivePlugin(position) >= 0)
+        return true;
+    }
+    return false;
+  }
 
   int GetChainSlot(int position) const;
   void SetChainSlot(int position, int slot);
@@ -94,7 +117,13 @@ public:
   static std::string RowPosition(int position);
 
 private:
+  // Thread: UI only. Recomputes m_nEnd after a position changed.
+  void UpdateEnd();
+
   std::array<std::atomic<int32_t>, kPositions> m_Chain;
+  // Written after the positions it covers (release), so a reader that
+  // sees a new end also sees the slot that made it.
+  std::atomic<int32_t> m_nEnd{0};
   std::array<std::atomic<bool>, CVstHost::kSlotCount> m_Muted;
   std::array<int32_t, CVstHost::kSlotCount> m_Program;
 };

@@ -110,6 +110,7 @@ TEST_F(ChainFiles, AChainReadsBackIntoAnEmptiedHost)
   ASSERT_EQ(rack.LoadChain(Path("two.sor"), *host, nullptr), CVstRackChain::kChainOk);
   EXPECT_EQ(rack.GetChainSlot(5), 0);
   EXPECT_EQ(rack.GetChainSlot(0), 1);
+  EXPECT_EQ(rack.GetChainEnd(), 6); // the render walk reaches position 5
   EXPECT_EQ(rack.GetProgram(0), 1);
   EXPECT_EQ(rack.GetProgram(1), -1);
   ASSERT_NE(host->GetEffect(0), nullptr);

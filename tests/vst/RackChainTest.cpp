@@ -75,6 +75,51 @@ TEST(RackChain, MovesSwapNeighboursAndStopAtTheEnds)
   EXPECT_EQ(rack.GetChainSlot(255), -1);
 }
 
+TEST(RackChain, TheChainEndsAfterItsLastUsedPosition)
+{
+  // Each edit, then the end the audio thread's walk stops at.
+  CVstRackChain rack;
+  auto host = MakeHost();
+  EXPECT_EQ(rack.GetChainEnd(), 0);
+  struct Step {
+    const char* edit;
+    void (*apply)(CVstRackChain&);
+    int end;
+  };
+  const Step steps[] = {
+      {"set 10", [](CVstRackChain& r) { r.SetChainSlot(10, 4); }, 11},
+      {"set 3 below it", [](CVstRackChain& r) { r.SetChainSlot(3, 5); }, 11},
+      {"set the last position", [](CVstRackChain& r) { r.SetChainSlot(255, 6); }, 256},
+      {"clear the last", [](CVstRackChain& r) { r.SetChainSlot(255, -1); }, 11},
+      {"an invalid slot clears", [](CVstRackChain& r) { r.SetChainSlot(10, 300); }, 4},
+      {"move down past the end", [](CVstRackChain& r) { r.MoveDown(3); }, 5},
+      {"move back up", [](CVstRackChain& r) { r.MoveUp(4); }, 4},
+      {"a mute keeps the position", [](CVstRackChain& r) { r.SetMuted(5, true); }, 4},
+      {"clear the only one", [](CVstRackChain& r) { r.SetChainSlot(3, -1); }, 0},
+      {"set 0", [](CVstRackChain& r) { r.SetChainSlot(0, 1); }, 1},
+      {"set 200", [](CVstRackChain& r) { r.SetChainSlot(200, 2); }, 201},
+  };
+  for (const Step& step : steps) {
+    step.apply(rack);
+    EXPECT_EQ(rack.GetChainEnd(), step.end) << step.edit;
+  }
+  // Every active position lies before the end.
+  for (int p = rack.GetChainEnd(); p < CVstRackChain::kPositions; ++p)
+    ASSERT_EQ(rack.GetActivePlugin(p), -1) << p;
+  EXPECT_TRUE(rack.CheckChain());
+  rack.Reset(*host);
+  EXPECT_EQ(rack.GetChainEnd(), 0);
+  EXPECT_FALSE(rack.CheckChain());
+
+  // Only a muted slot at the far end: the chain is empty, the end stays.
+  rack.SetChainSlot(250, 9);
+  rack.SetMuted(9, true);
+  EXPECT_EQ(rack.GetChainEnd(), 251);
+  EXPECT_FALSE(rack.CheckChain());
+  rack.SetMuted(9, false);
+  EXPECT_TRUE(rack.CheckChain());
+}
+
 TEST(RackChain, RowsNameThePluginAndItsMute)
 {
   auto host = MakeHost();
