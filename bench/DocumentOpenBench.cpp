@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchApplication.h"
 #include "app/MainFrame.h"
 #include "app/QuorvaneApp.h"
 #include "bench/BenchProcess.h"
@@ -57,14 +58,10 @@ int MeasureLoad(const std::string& path)
 
 int MeasureOpen(const std::string& path, const std::string& folder, int argc, char** argv)
 {
-  if (!std::getenv("QT_QPA_PLATFORM"))
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication application(argc, argv);
-  CQuorvaneApp app(platform::CProgramFolders{folder, folder}, {}, MakeDocumentTemplate);
-  if (!app.InitInstance())
+  CBenchApplication bench(folder, argc, argv);
+  if (!bench.Started())
     return 1;
-  app.GetMainFrame()->resize(1600, 900);
-  QApplication::processEvents();
+  CQuorvaneApp& app = bench.App();
 
   const auto start = Clock::now();
   auto* document = dynamic_cast<CQuorvaneDoc*>(app.OpenDocumentFile(path));

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchApplication.h"
 #include "app/MainFrame.h"
 #include "app/QuorvaneApp.h"
 #include "bench/BenchProcess.h"
@@ -50,15 +51,10 @@ constexpr int64_t kFrameBytes = kChannels * sizeof(float);
 
 int MeasureEdits(const std::string& folder, int argc, char** argv)
 {
-  if (!std::getenv("QT_QPA_PLATFORM"))
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication application(argc, argv);
-  platform::SetProgramFolders(platform::CProgramFolders{folder, folder});
-  CQuorvaneApp app(platform::CProgramFolders{folder, folder}, {}, MakeDocumentTemplate);
-  if (!app.InitInstance())
+  CBenchApplication bench(folder, argc, argv);
+  if (!bench.Started())
     return 1;
-  app.GetMainFrame()->resize(1600, 900);
-  QApplication::processEvents();
+  CQuorvaneApp& app = bench.App();
   CQuorvaneDoc* d = app.NewDocument(kRate, kChannels, 16, static_cast<int>(kHour), 1);
   if (!d)
     return 1;

@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchPlaybackDoc.h"
 #include "analysis/AnalyzerBarWnd.h"
 #include "analysis/AnalyzerBars.h"
 #include "analysis/LiveRaster.h"
@@ -140,7 +141,7 @@ void ProcessBench(double seconds)
               kFrames, without, with, 100 * (with - without) / blockMs);
 }
 
-class ToneDoc : public CPlaybackDocument {
+class ToneDoc : public CBenchPlaybackDoc {
 public:
   explicit ToneDoc(int seconds)
   {
@@ -152,15 +153,6 @@ public:
       m_Wave.m_pSamples[2 * i + 1] = right[i];
     }
   }
-  const CWave& GetPlaybackWave() const override { return m_Wave; }
-  int GetEditorCursor() const override { return m_nCursor; }
-  void SetEditorCursor(int frame) override { m_nCursor = frame; }
-  int GetSelectionStart() const override { return 0; }
-  int GetSelectionStop() const override { return 0; }
-  void SetSelection(int, int) override {}
-  void OnTransportStopped() override {}
-  CWave m_Wave;
-  std::atomic<int> m_nCursor{0};
 };
 
 // The bars fed from the analysis ring while the JACK driver plays.

@@ -19,6 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/BenchPlaybackDoc.h"
 #include "engine/AudioOutput.h"
 #include "engine/PlaybackDocument.h"
 #include "engine/Transport.h"
@@ -34,22 +35,13 @@ namespace {
 
 constexpr int kRuns = 10;
 
-class ToneDoc : public CPlaybackDocument {
+class ToneDoc : public CBenchPlaybackDoc {
 public:
   ToneDoc()
   {
     m_Wave.Create(48000, 2, 16, 48000 * 10, 1);
     for (int64_t i = 0; i < m_Wave.GetSampleCount(); ++i) m_Wave.m_pSamples[i] = 0.5f;
   }
-  const CWave& GetPlaybackWave() const override { return m_Wave; }
-  int GetEditorCursor() const override { return m_nCursor; }
-  void SetEditorCursor(int frame) override { m_nCursor = frame; }
-  int GetSelectionStart() const override { return 0; }
-  int GetSelectionStop() const override { return 0; }
-  void SetSelection(int, int) override {}
-  void OnTransportStopped() override {}
-  CWave m_Wave;
-  std::atomic<int> m_nCursor{0};
 };
 
 // Waits (at most 5 s) for the catcher; the delay in ms from start, or -1.

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/BenchApplication.h"
 #include "app/MainFrame.h"
 #include "app/QuorvaneApp.h"
 #include "document/DocumentTemplate.h"
@@ -61,15 +62,10 @@ bool UndoAll(CQuorvaneDoc* d)
 
 int Measure(const std::string& folder, int argc, char** argv)
 {
-  if (!std::getenv("QT_QPA_PLATFORM"))
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication application(argc, argv);
-  platform::SetProgramFolders(platform::CProgramFolders{folder, folder});
-  CQuorvaneApp app(platform::CProgramFolders{folder, folder}, {}, MakeDocumentTemplate);
-  if (!app.InitInstance())
+  CBenchApplication bench(folder, argc, argv);
+  if (!bench.Started())
     return 1;
-  app.GetMainFrame()->resize(1600, 900);
-  QApplication::processEvents();
+  CQuorvaneApp& app = bench.App();
   CQuorvaneDoc* d = app.NewDocument(kRate, kChannels, 32, static_cast<int>(kHour), 3);
   if (!d)
     return 1;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchPlaybackDoc.h"
 #include "engine/AudioOutput.h"
 #include "engine/FakeDriver.h"
 #include "engine/PlaybackDocument.h"
@@ -27,7 +28,7 @@ constexpr int kBlock = 256;
 constexpr double kBlockSeconds = kBlock / 48000.0;
 constexpr int kBlocks = 20000;
 
-class BenchDoc : public CPlaybackDocument {
+class BenchDoc : public CBenchPlaybackDoc {
 public:
   BenchDoc(int channels, int frames)
   {
@@ -42,16 +43,7 @@ public:
         envelope.InsertPoint(p * (frames / 1000), static_cast<float>(p % 10) / 10.0f, c, p % 4);
     }
   }
-  const CWave& GetPlaybackWave() const override { return m_Wave; }
-  int GetEditorCursor() const override { return m_nCursor; }
-  void SetEditorCursor(int frame) override { m_nCursor = frame; }
-  int GetSelectionStart() const override { return 0; }
-  int GetSelectionStop() const override { return 0; }
-  void SetSelection(int, int) override {}
-  void OnTransportStopped() override {}
 
-  CWave m_Wave;
-  std::atomic<int> m_nCursor{0};
 };
 
 double MeanSeconds(const std::function<void()>& run, int repeats)
