@@ -1,5 +1,7 @@
 #include "engine/MidiCommands.h"
 
+#include <algorithm>
+
 #include "platform/Ini.h"
 #include "platform/Numbers.h"
 
@@ -83,8 +85,11 @@ size_t CMidiCommandMap::Map(uint8_t status, uint8_t data1, uint8_t data2,
   size_t count = 0;
   for (const int row : kDispatchOrder) {
     if (m_Controllers[static_cast<size_t>(row)].load(std::memory_order_relaxed) != data1) continue;
+    // A data byte is 7 bits; a source that sends a larger one (JACK passes
+    // raw bytes) gets full gain, never more.
+    const int value = std::min<int>(data2, 127);
     out[count++] = {kRows[row].action, kRows[row].commandId,
-                    kRows[row].action == MidiAction::Volume ? static_cast<float>(data2 / 127.0) : 0.0f};
+                    kRows[row].action == MidiAction::Volume ? static_cast<float>(value / 127.0) : 0.0f};
   }
   return count;
 }

@@ -151,12 +151,18 @@ void CMidiIn::Close()
   m_pContext = nullptr;
 }
 
+bool MidiMessageFromBytes(const unsigned char* bytes, size_t size, MidiMessage& out)
+{
+  if (!bytes || size == 0) return false;
+  out = MidiMessage{bytes[0], size > 1 ? bytes[1] : uint8_t{0}, size > 2 ? bytes[2] : uint8_t{0}, 0};
+  return true;
+}
+
 void CMidiIn::OnRtMidi(double, std::vector<unsigned char>* message, void* user)
 {
   auto* self = static_cast<CMidiIn*>(user);
-  if (!message || message->empty()) return;
-  MidiMessage m{(*message)[0], message->size() > 1 ? (*message)[1] : uint8_t{0},
-                message->size() > 2 ? (*message)[2] : uint8_t{0}, 0};
+  MidiMessage m;
+  if (!message || !MidiMessageFromBytes(message->data(), message->size(), m)) return;
   m.ms = static_cast<uint32_t>(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - self->m_Opened)
           .count());

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -32,6 +33,11 @@ struct MidiMessage {
   uint8_t data2;
   uint32_t ms;
 };
+
+// One message as a source sent it, as the three bytes the handlers take:
+// bytes a short message lacks are 0, a long one (system exclusive) keeps
+// its first three. False for an empty message, which is dropped.
+bool MidiMessageFromBytes(const unsigned char* bytes, size_t size, MidiMessage& out);
 
 // The names of every source: ALSA sequencer ports first, then JACK ports.
 // An API without a running service contributes nothing.

@@ -68,7 +68,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MidiCommandMapTest, VolumeIsValueOver127)
 {
   CMidiCommandMap map;
-  for (const auto& [value, volume] : std::vector<std::pair<int, float>>{{127, 1.0f}, {0, 0.0f}, {64, 64 / 127.0f}}) {
+  // 128 and 255 are no MIDI data bytes, but a JACK source can send them:
+  // never above full gain.
+  for (const auto& [value, volume] : std::vector<std::pair<int, float>>{
+           {127, 1.0f}, {0, 0.0f}, {64, 64 / 127.0f}, {128, 1.0f}, {255, 1.0f}}) {
     const auto got = MapOf(map, 0xB2, 40, static_cast<uint8_t>(value));
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].action, MidiAction::Volume);
