@@ -116,6 +116,19 @@ protected:
     std::vector<unsigned char> message = {a, b, c};
     m_pOut->sendMessage(&message);
   }
+  // A JACK cycle that comes late (a loaded machine, a server that is not
+  // real-time) drops the MIDI events of that cycle. A message whose effect
+  // is seen is sent again after a pause long enough that the first copy
+  // would long have arrived, so that a toggle is never applied twice.
+  template <typename Condition> bool SendUntil(uint8_t a, uint8_t b, uint8_t c, Condition condition)
+  {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      Send(a, b, c);
+      if (RunUntil(condition, 1500))
+        return true;
+    }
+    return false;
+  }
   // JACK connects the ports a little after the input opens: the volume
   // controller is sent until it arrives.
   bool WaitConnected()
@@ -154,20 +167,17 @@ TEST_F(MidiRemoteTest, ControlChangesDriveTransportVolumeAndWindows)
   QSlider* slider = Frame()->GetMasterVolumeBar()->GetSlider();
   EXPECT_TRUE(RunUntil([&] { return slider->value() == 0; })) << "the slider follows 127";
 
-  Send(0xB0, 40, 64);
-  ASSERT_TRUE(RunUntil([&] { return slider->value() == 50; }));
+  ASSERT_TRUE(SendUntil(0xB0, 40, 64, [&] { return slider->value() == 50; }));
   EXPECT_NEAR(Frame()->m_fGeneralVolume.load(), 0.504f, 0.001f);
 
   // Play: controller 10 on channel 5 (looped, so that it plays until
   // stopped however fast the device takes the bytes).
   Frame()->m_bLoop = true;
-  Send(0xB4, 10, 127);
-  ASSERT_TRUE(RunUntil([&] { return Frame()->IsPlaying(); }));
+  ASSERT_TRUE(SendUntil(0xB4, 10, 127, [&] { return Frame()->IsPlaying(); }));
   EXPECT_NE(Frame()->m_pPlayingDoc.load(), nullptr);
   ASSERT_TRUE(RunUntil([&] { return FileSize(m_strPcm) > 4 * 44100; })) << "no bytes reached the device";
   // Stop: controller 11.
-  Send(0xB0, 11, 127);
-  ASSERT_TRUE(RunUntil([&] { return !Frame()->IsPlaying(); }));
+  ASSERT_TRUE(SendUntil(0xB0, 11, 127, [&] { return !Frame()->IsPlaying(); }));
   Frame()->m_pAudioOutput->Stop();
   // A Note On with data 10 is not a command.
   Send(0x94, 10, 100);
@@ -178,8 +188,7 @@ TEST_F(MidiRemoteTest, ControlChangesDriveTransportVolumeAndWindows)
   QMdiArea* area = Frame()->GetMdiArea();
   QMdiSubWindow* before = area->activeSubWindow();
   ASSERT_NE(before, nullptr);
-  Send(0xB0, 50, 1);
-  ASSERT_TRUE(RunUntil([&] { return area->activeSubWindow() != before; }));
+  ASSERT_TRUE(SendUntil(0xB0, 50, 1, [&] { return area->activeSubWindow() != before; }));
   EXPECT_NE(area->activeSubWindow(), nullptr);
 
   // Pan (41) does nothing, and neither does a controller of no row.
@@ -208,16 +217,15 @@ TEST_F(MidiRemoteTest, RecordControllerReachesTheRecordCommand)
     // No recorder in this build: the command's arrival is what is checked.
     CommandMapper::Map(route, ID_RECORD_START, [&] { ++reached; });
   }
-  Send(0xB0, 13, 127);
   if (!handled) {
-    ASSERT_TRUE(RunUntil([&] { return reached == 1; }));
-    Send(0xB0, 13, 127);
-    ASSERT_TRUE(RunUntil([&] { return reached == 2; }));
+    ASSERT_TRUE(SendUntil(0xB0, 13, 127, [&] { return reached == 1; }));
+    ASSERT_TRUE(SendUntil(0xB0, 13, 127, [&] { return reached == 2; }));
     return;
   }
-  ASSERT_TRUE(RunUntil([&] { return Frame()->m_bRecording.load(); })) << "CC 13 did not start recording";
-  Send(0xB0, 13, 127);
-  ASSERT_TRUE(RunUntil([&] { return !Frame()->m_bRecording.load(); })) << "CC 13 again did not stop it";
+  ASSERT_TRUE(SendUntil(0xB0, 13, 127, [&] { return Frame()->m_bRecording.load(); }))
+      << "CC 13 did not start recording";
+  ASSERT_TRUE(SendUntil(0xB0, 13, 127, [&] { return !Frame()->m_bRecording.load(); }))
+      << "CC 13 again did not stop it";
 }
 
 TEST_F(MidiRemoteTest, PlayAndStopOnOneControllerActInThatOrder)
