@@ -656,10 +656,14 @@ TEST_F(Record, RecordDuringTwoSecondsFromThePacedInputEqualsTheFile)
   // Every frame is the file's, exactly. On a loaded machine a JACK client
   // now and then misses a cycle of the dummy server (a tests/support
   // catcher on the feeder's ports sees the same): the recording then goes
-  // on a period (256 frames) later in the file. The comparison finds the
-  // file again after such a skip; anything else (a skip that is no whole
-  // period, a repeat, a reordering, a wrong value) is a failure.
+  // on a period (256 frames) later in the file, or, when the feeder was the
+  // late one, reads its port's last period again. The comparison finds the
+  // file again after such a skip or a repeat of at most a few periods;
+  // anything else (a jump that is no whole period, a repeat of one of the
+  // program's own blocks, a wrong value) is a failure.
   constexpr int kJackPeriod = 256;
+  constexpr int kJackRepeat = 4 * kJackPeriod;
+  static_assert(kJackRepeat < kBlock, "a repeated program block stays a failure");
   long matched = 0;
   for (int f = start; f < frames - 1;) {
     const bool inFile = at < sourceFrames;
@@ -671,11 +675,14 @@ TEST_F(Record, RecordDuringTwoSecondsFromThePacedInputEqualsTheFile)
       ++at;
       continue;
     }
-    const int next = find(f, at + 1, at + 48000);
+    int next = find(f, at + 1, at + 48000);
+    if (next < 0)
+      next = find(f, at - kJackRepeat, at);
     if (next < 0 || (next - at) % kJackPeriod != 0) {
       ADD_FAILURE() << "frame " << f << ": " << recorded[static_cast<size_t>(f) * 2] << ", "
                     << recorded[static_cast<size_t>(f) * 2 + 1] << " instead of file frame " << at << ": "
-                    << left << ", " << right;
+                    << left << ", " << right << "; these frames stand at file frame "
+                    << find(f, 0, sourceFrames);
       break;
     }
     std::fprintf(stderr, "the file resumes at recorded frame %d: file frame %d, %d frames on\n", f, next,
