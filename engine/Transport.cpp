@@ -124,7 +124,14 @@ void CTransport::RenderDocument(CPlaybackDocument& doc, float* const* buffers, i
       pos = blockStart;
       for (int i = 0; i < frames; ++i) {
         float sample = 0.0f;
-        const int64_t ipos = static_cast<int64_t>(pos);
+        int64_t ipos = static_cast<int64_t>(pos);
+        // An edit that shortened the sound under a looping play leaves the
+        // position past its end: the loop goes on from its start rather
+        // than ending playback.
+        if (loop && bounded && pos >= 0.0 && ipos >= frameCount && start < frameCount) {
+          pos = static_cast<double>(start);
+          ipos = start;
+        }
         if (pos >= 0.0 && ipos >= frameCount) {
           ended = true;
         } else if (pos >= 0.0 && s >= 0) {

@@ -92,6 +92,44 @@ TEST(RenderTest, LoopWithSelectionJumpsFromPastTheEndToTheStart)
   for (int i = 0; i < 10; ++i) ASSERT_EQ(left[i], PlaybackDoc::Ramp(expected[i], 0)) << "frame " << i;
 }
 
+// A looping play whose position an edit left past the shortened sound
+// goes on from the loop's start; without a loop it ends.
+struct ShortenedCase {
+  bool loop;
+  int selectionStart; // -1 for no selection
+  int selectionStop;
+  int position;
+  int firstFrame; // expected first frame, -1 for silence and an end
+};
+
+class ShortenedSoundTest : public ::testing::TestWithParam<ShortenedCase> {};
+
+TEST_P(ShortenedSoundTest, APositionPastTheEndWrapsOnlyInALoop)
+{
+  const ShortenedCase& row = GetParam();
+  Rig rig;
+  PlaybackDoc doc(100, 1);
+  if (row.selectionStart >= 0) doc.SetSelection(row.selectionStart, row.selectionStop);
+  rig.state.m_bLoop = row.loop;
+  PlayFrom(rig, doc, row.position);
+  const std::vector<float> left = rig.Channel(rig.Pull(4), 0);
+  if (row.firstFrame < 0) {
+    EXPECT_FALSE(rig.state.m_bPlaying);
+    for (float x : left) EXPECT_EQ(x, 0.0f);
+    return;
+  }
+  EXPECT_TRUE(rig.state.m_bPlaying);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(left[i], PlaybackDoc::Ramp(row.firstFrame + i, 0)) << "frame " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, ShortenedSoundTest,
+                         ::testing::Values(ShortenedCase{true, -1, -1, 150, 0},   // whole-sound loop
+                                           ShortenedCase{true, 20, 60, 150, 20},  // loop inside the sound
+                                           ShortenedCase{true, 20, 300, 150, 20}, // loop end past the sound
+                                           ShortenedCase{true, 120, 300, 150, -1}, // loop wholly past it
+                                           ShortenedCase{false, -1, -1, 150, -1},
+                                           ShortenedCase{false, 20, 300, 150, -1}));
+
 TEST(RenderTest, SelectionWithoutLoopEndsAndRepeatsItsLastFrame)
 {
   Rig rig;
