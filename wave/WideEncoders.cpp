@@ -1,5 +1,7 @@
 #include "wave/WideEncoders.h"
 
+#include <cstdint>
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -9,22 +11,24 @@ namespace {
 using samplecodec::Order;
 
 #if defined(__x86_64__)
-// EncodeS32 of eight samples: NaN as 0, the clip to [-1, 1], the product
-// with 2^31 (exact), then the largest float below 2^31 (2^31 - 128) as the
-// limit of the conversion, and +-1 moved to +-(2^31 - 1) by their masks.
-// min and max in the order of the portable forms, so that they pick the
-// same operand.
+// EncodeS32 of eight samples, mostly in integer operations (the processor
+// has more units for them than for float compares). x 2^31 is exact, and
+// its truncation is the code wherever it lies within the int32 range; the
+// conversion gives INT32_MIN everywhere else: at and past +-1 (-1 included,
+// which converts to INT32_MIN exactly), at the infinities and for NaN. Those
+// become +-(2^31 - 1) by the sign of x, and NaN becomes 0.
 __attribute__((target("avx2"))) inline __m256i EncodeS32x8(__m256 x)
 {
-  __m256 v = _mm256_and_ps(x, _mm256_cmp_ps(x, x, _CMP_ORD_Q));
-  v = _mm256_max_ps(_mm256_min_ps(v, _mm256_set1_ps(1.0f)), _mm256_set1_ps(-1.0f));
-  const __m256 y = _mm256_mul_ps(v, _mm256_set1_ps(2147483648.0f));
-  const __m256i code = _mm256_cvttps_epi32(_mm256_min_ps(y, _mm256_set1_ps(2147483520.0f)));
-  // A true comparison is all ones: 127 more at 2^31, 1 more at -2^31.
-  const __m256i top = _mm256_and_si256(
-      _mm256_castps_si256(_mm256_cmp_ps(y, _mm256_set1_ps(2147483648.0f), _CMP_GE_OQ)), _mm256_set1_epi32(127));
-  const __m256i bottom = _mm256_castps_si256(_mm256_cmp_ps(y, _mm256_set1_ps(-2147483648.0f), _CMP_LE_OQ));
-  return _mm256_sub_epi32(_mm256_add_epi32(code, top), bottom);
+  const __m256i code = _mm256_cvttps_epi32(_mm256_mul_ps(x, _mm256_set1_ps(2147483648.0f)));
+  const __m256i outside = _mm256_cmpeq_epi32(code, _mm256_set1_epi32(INT32_MIN));
+  // blendv picks by the sign bit alone: x's own sign.
+  const __m256i limit = _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(_mm256_set1_epi32(INT32_MAX)),
+                                                             _mm256_castsi256_ps(_mm256_set1_epi32(-INT32_MAX)), x));
+  const __m256i clipped = _mm256_blendv_epi8(code, limit, outside);
+  // NaN: the magnitude's bits above those of infinity.
+  const __m256i magnitude = _mm256_and_si256(_mm256_castps_si256(x), _mm256_set1_epi32(INT32_MAX));
+  const __m256i nan = _mm256_cmpgt_epi32(magnitude, _mm256_set1_epi32(0x7F800000));
+  return _mm256_andnot_si256(nan, clipped);
 }
 
 // The bytes of each 128-bit lane's four codes in file order: the whole
@@ -82,7 +86,7 @@ const CWideEncoders::Table kPortable = {&samplecodec::Encode24Block<Order::Littl
                                         &samplecodec::EncodeS32Block<Order::Little>,
                                         &samplecodec::EncodeS32Block<Order::Big>};
 
-// Chosen once while the program loads: no check per call.
+// The processor is asked once, while the program loads.
 const CWideEncoders::Table* ChooseAvx2()
 {
 #if defined(__x86_64__)
@@ -94,18 +98,25 @@ const CWideEncoders::Table* ChooseAvx2()
 }
 
 const CWideEncoders::Table* const g_pAvx2 = ChooseAvx2();
-const CWideEncoders::Table& g_Chosen = g_pAvx2 ? *g_pAvx2 : kPortable;
+
+// The portable table is in place from the start (constant), so a writer
+// called from another file's static initializer, before the choice,
+// still gets the same bytes.
+const CWideEncoders::Table& Chosen()
+{
+  return g_pAvx2 ? *g_pAvx2 : kPortable;
+}
 
 }  // namespace
 
 CWideEncoders::Function CWideEncoders::S24(samplecodec::Order order)
 {
-  return order == Order::Big ? g_Chosen.s24Big : g_Chosen.s24Little;
+  return order == Order::Big ? Chosen().s24Big : Chosen().s24Little;
 }
 
 CWideEncoders::Function CWideEncoders::S32(samplecodec::Order order)
 {
-  return order == Order::Big ? g_Chosen.s32Big : g_Chosen.s32Little;
+  return order == Order::Big ? Chosen().s32Big : Chosen().s32Little;
 }
 
 const CWideEncoders::Table& CWideEncoders::Portable()

@@ -272,6 +272,23 @@ TEST_P(WideEncoders, LongRunMatchesTheReference)
     ExpectReference(e, samples.data(), samples.size(), 1);
 }
 
+TEST_P(WideEncoders, ASweepOverAllFloatBitPatterns)
+{
+  // Every 4099th pattern of the 2^32 (odd, so that each sign, exponent and
+  // low mantissa bit comes up), in blocks as long as a codec chunk.
+  std::vector<float> samples(16384);
+  uint64_t bits = 0;
+  while (bits < (uint64_t{1} << 32)) {
+    size_t n = 0;
+    for (; n < samples.size() && bits < (uint64_t{1} << 32); ++n, bits += 4099)
+      samples[n] = Bits(static_cast<uint32_t>(bits));
+    for (const Encoder& e : kEncoders)
+      ExpectReference(e, samples.data(), n, 0);
+    if (HasFailure())
+      return;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Forms, WideEncoders, testing::Values("Portable", "Avx2"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
