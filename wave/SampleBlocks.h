@@ -278,6 +278,9 @@ void DecodeS32Block(const uint8_t* in, float* out, size_t n)
       [&](size_t i) { out[i] = DecodeS32(static_cast<int32_t>(LoadOrdered<O, uint32_t>(in + 4 * i))); });
 }
 
+// The portable forms of the 32- and 24-bit encoders; CWave's writers reach
+// them through wave/WideEncoders.h, which runs an AVX2 form in their place
+// where the processor has it (with the same bytes).
 template <Order O>
 void EncodeS32Block(const float* in, uint8_t* out, size_t n)
 {

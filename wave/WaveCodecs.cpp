@@ -1,7 +1,9 @@
 // The sample codecs of CWave: every integer and floating-point encoding the
 // file formats use, to and from the container's interleaved floats. The
-// fixed-width conversions are the block forms of wave/SampleBlocks.h, run
-// over chunks of whole 512-frame progress blocks.
+// fixed-width conversions are the block forms of wave/SampleBlocks.h (the
+// 24- and 32-bit encoders through wave/WideEncoders.h, which picks the
+// processor's fastest form), run over chunks of whole 512-frame progress
+// blocks.
 
 #include <algorithm>
 #include <array>
@@ -12,6 +14,7 @@
 #include "wave/SampleBlocks.h"
 #include "wave/SampleCodec.h"
 #include "wave/Wave.h"
+#include "wave/WideEncoders.h"
 
 namespace {
 
@@ -222,9 +225,8 @@ bool CWave::ReadPcm24(FILE* fp, int order)
 
 bool CWave::WritePcm24(FILE* fp, const float* samples, int64_t frames, int order) const
 {
-  if (order == kBigEndian)
-    return WriteBlocks(fp, samples, frames, m_nChannels, 3, nullptr, Encode24Block<Order::Big>);
-  return WriteBlocks(fp, samples, frames, m_nChannels, 3, nullptr, Encode24Block<Order::Little>);
+  return WriteBlocks(fp, samples, frames, m_nChannels, 3, nullptr,
+                     CWideEncoders::S24(order == kBigEndian ? Order::Big : Order::Little));
 }
 
 bool CWave::ReadPcm32(FILE* fp, int order)
@@ -237,7 +239,7 @@ bool CWave::ReadPcm32(FILE* fp, int order)
 bool CWave::WritePcm32(FILE* fp, const float* samples, int64_t frames, int order) const
 {
   return WriteBlocks(fp, samples, frames, m_nChannels, 4, nullptr,
-                     order == kBigEndian ? EncodeS32Block<Order::Big> : EncodeS32Block<Order::Little>);
+                     CWideEncoders::S32(order == kBigEndian ? Order::Big : Order::Little));
 }
 
 bool CWave::ReadFloat32(FILE* fp)
