@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <type_traits>
 
 #include "dsp/BlockProgress.h"
 #include "wave/Wave.h"
@@ -70,6 +71,246 @@ DspResult RunTwoPole(CWave& wave, double a0, double a1, double a2, double b1, do
 }
 
 // The cascade of Chebyshev sections; see CFilter::Chebyshev.
+//
+// The recursion is bound by the latency of each section's feedback, so the
+// work is arranged for the processor's parallelism without changing a
+// single operation: every output is computed from the same values in the
+// same order as the plain frame-by-frame cascade, so the results are the
+// same bits.
+//  - A pair of channels travels side by side in the two lanes of one
+//    vector of doubles (a lone last channel runs in a plain double).
+//  - The frames go through in chunks small enough to stay in the first
+//    level cache: read once, converted to double, run through every
+//    section, converted back and written once.
+//  - Within a chunk, up to kGroup sections run as a pipeline: section k
+//    works k frames behind section 0, so at each step the sections'
+//    recursions are independent of each other and overlap in the
+//    processor, their state held in registers.
+
+// Two channels' samples side by side.
+using Pair = double __attribute__((vector_size(16)));
+
+constexpr int kMaxSections = ChebyshevDesign::kMaxPoles / 2;
+constexpr int kGroup = 4;       // sections pipelined together
+constexpr int kChunk = 1024;    // frames per chunk: 16 KiB of pairs
+
+template <class V>
+struct Coefficients {
+  V a0, a1, a2, b1, b2;
+};
+
+// One section's memory: its last two inputs and outputs.
+template <class V>
+struct SectionState {
+  V x1, x2, y1, y2;
+};
+
+template <class V>
+inline V Splat(double v)
+{
+  if constexpr (std::is_same_v<V, Pair>)
+    return Pair{v, v};
+  else
+    return v;
+}
+
+// A sample as a double, a non-finite one as 0, without a branch.
+inline double Finite(float x)
+{
+  const double v = x;
+  return v - v == 0.0 ? v : 0.0;
+}
+
+template <class V>
+inline V Load(const float* p)
+{
+  if constexpr (std::is_same_v<V, Pair>)
+    return Pair{Finite(p[0]), Finite(p[1])};
+  else
+    return Finite(p[0]);
+}
+
+template <class V>
+inline void Store(float* p, V v)
+{
+  if constexpr (std::is_same_v<V, Pair>) {
+    p[0] = static_cast<float>(v[0]);
+    p[1] = static_cast<float>(v[1]);
+  } else {
+    p[0] = static_cast<float>(v);
+  }
+}
+
+// kSections consecutive sections run as a pipeline over a chunk in place.
+// The sequence u_k is section k's output (u_-1 the chunk's input); L, P and
+// Q hold the latest three values of each u_k computed so far. At step t
+// section k computes u_k[t - k] from u_(k-1)'s latest three and its own
+// latest two; going from the last section down to the first, each reads
+// its input's history before that is moved on.
+template <int kSections, class V>
+struct Pipeline {
+  const Coefficients<V>* c;
+  V inP, inQ;  // u_-1[t - 1], u_-1[t - 2]
+  V L[kSections], P[kSections], Q[kSections];
+
+  template <int K>
+  inline V Section(V in)
+  {
+    V x0, x1, x2;
+    if constexpr (K == 0) {
+      x0 = in;
+      x1 = inP;
+      x2 = inQ;
+    } else {
+      x0 = L[K - 1];
+      x1 = P[K - 1];
+      x2 = Q[K - 1];
+    }
+    const Coefficients<V>& k = c[K];
+    const V y = k.a0 * x0 + k.a1 * x1 + k.a2 * x2 + k.b1 * L[K] + k.b2 * P[K];
+    Q[K] = P[K];
+    P[K] = L[K];
+    L[K] = y;
+    return y;
+  }
+
+  // Sections kHigh down to kLow; the output of kHigh.
+  template <int kLow, int kHigh>
+  inline V Sections(V in)
+  {
+    const V y = Section<kHigh>(in);
+    if constexpr (kHigh > kLow)
+      Sections<kLow, kHigh - 1>(in);
+    return y;
+  }
+
+  inline void TakeInput(V in)
+  {
+    inQ = inP;
+    inP = in;
+  }
+
+  // The first kSections - 1 steps, while the pipeline fills.
+  template <int T>
+  inline void Fill(const V* buf)
+  {
+    if constexpr (T < kSections - 1) {
+      Sections<0, T>(buf[T]);
+      TakeInput(buf[T]);
+      Fill<T + 1>(buf);
+    }
+  }
+
+  // The last kSections - 1 steps, while it drains: section 0 is done.
+  template <int J>
+  inline void Drain(V* out)
+  {
+    if constexpr (J < kSections) {
+      out[J - 1] = Sections<J, kSections - 1>(V{});
+      Drain<J + 1>(out);
+    }
+  }
+
+  void Run(V* buf, int len, SectionState<V>* state)
+  {
+    inP = state[0].x1;
+    inQ = state[0].x2;
+    for (int k = 0; k < kSections; ++k) {
+      L[k] = state[k].y1;
+      P[k] = state[k].y2;
+      Q[k] = V{};
+    }
+    Fill<0>(buf);
+    const Coefficients<V>* const coefficients = c;
+    for (int t = kSections - 1; t < len; ++t) {
+      // The coefficients are read from memory at each step, as operands of
+      // the multiplications: held in registers they would push the state
+      // out to the stack.
+      c = coefficients;
+      __asm__ volatile("" : "+r"(c));
+      const V in = buf[t];
+      buf[t - (kSections - 1)] = Sections<0, kSections - 1>(in);
+      TakeInput(in);
+    }
+    Drain<1>(buf + len - (kSections - 1));
+    state[0].x1 = inP;
+    state[0].x2 = inQ;
+    for (int k = 0; k < kSections; ++k) {
+      if (k > 0) {
+        state[k].x1 = L[k - 1];
+        state[k].x2 = P[k - 1];
+      }
+      state[k].y1 = L[k];
+      state[k].y2 = P[k];
+    }
+  }
+};
+
+template <int kSections, class V>
+void RunSections(V* buf, int len, const Coefficients<V>* c, SectionState<V>* state)
+{
+  if constexpr (kSections > 1) {
+    if (len < kSections) {
+      // Too short to fill the pipeline: one section after the other.
+      for (int k = 0; k < kSections; ++k)
+        RunSections<1>(buf, len, c + k, state + k);
+      return;
+    }
+  }
+  if (len <= 0)
+    return;
+  Pipeline<kSections, V> pipeline;
+  pipeline.c = c;
+  pipeline.Run(buf, len, state);
+}
+
+// The whole cascade over a chunk in place, in groups of at most kGroup
+// sections (a remainder of one section is avoided where the count allows).
+template <class V>
+void RunCascade(V* buf, int len, const Coefficients<V>* c, SectionState<V>* state, int sections)
+{
+  for (int q = 0; q < sections;) {
+    const int left = sections - q;
+    const int group = left == kGroup + 1 ? kGroup - 1 : std::min(left, kGroup);
+    switch (group) {
+      case 1:
+        RunSections<1>(buf, len, c + q, state + q);
+        break;
+      case 2:
+        RunSections<2>(buf, len, c + q, state + q);
+        break;
+      case 3:
+        RunSections<3>(buf, len, c + q, state + q);
+        break;
+      default:
+        RunSections<kGroup>(buf, len, c + q, state + q);
+        break;
+    }
+    q += group;
+  }
+}
+
+// One lane group (a channel pair or a lone channel) of frames: the inputs
+// are frames inFirst .. inFirst + len - 1 (0 past the end); the outputs go
+// to frames from outFirst, or nowhere when outFirst is negative.
+template <class V>
+void RunLanes(float* s, int n, int channel, int64_t frames, int64_t inFirst, int len, int64_t outFirst, V* buf,
+              const Coefficients<V>* c, SectionState<V>* state, int sections)
+{
+  const int64_t inside = std::clamp<int64_t>(frames - inFirst, 0, len);
+  const float* in = s + inFirst * n + channel;
+  for (int64_t k = 0; k < inside; ++k)
+    buf[k] = Load<V>(in + k * n);
+  for (int64_t k = inside; k < len; ++k)
+    buf[k] = V{};
+  RunCascade(buf, len, c, state, sections);
+  if (outFirst < 0)
+    return;
+  float* out = s + outFirst * n + channel;
+  for (int k = 0; k < len; ++k)
+    Store<V>(out + static_cast<int64_t>(k) * n, buf[k]);
+}
+
 template <int kChannels>
 DspResult RunChebyshev(CWave& wave, const ChebyshevDesign& design, int poles)
 {
@@ -82,34 +323,35 @@ DspResult RunChebyshev(CWave& wave, const ChebyshevDesign& design, int poles)
   // the cascade first takes frames 0 .. order - 1, then at frame i reads
   // frame i + order (0 past the end) before frame i is written. The first
   // `poles` outputs are 0.
-  double state[CWave::kMaxChannels][ChebyshevDesign::kMaxPoles / 2][4] = {};
-  auto step = [&](int c, double v) {
-    for (int q = 0; q < sections; ++q) {
-      const ChebyshevDesign::Section& sec = design.sections[q];
-      double* st = state[c][q];  // x[n - 1], x[n - 2], y[n - 1], y[n - 2]
-      const double y = sec.a0 * v + sec.a1 * st[0] + sec.a2 * st[1] + sec.b1 * st[2] + sec.b2 * st[3];
-      st[1] = st[0];
-      st[0] = v;
-      st[3] = st[2];
-      st[2] = y;
-      v = y;
-    }
-    return v;
+  Coefficients<Pair> pairCoefficients[kMaxSections];
+  Coefficients<double> coefficients[kMaxSections];
+  for (int q = 0; q < sections; ++q) {
+    const ChebyshevDesign::Section& sec = design.sections[q];
+    pairCoefficients[q] = {Splat<Pair>(sec.a0), Splat<Pair>(sec.a1), Splat<Pair>(sec.a2), Splat<Pair>(sec.b1),
+                           Splat<Pair>(sec.b2)};
+    coefficients[q] = {sec.a0, sec.a1, sec.a2, sec.b1, sec.b2};
+  }
+  SectionState<Pair> pairState[CWave::kMaxChannels / 2][kMaxSections] = {};
+  SectionState<double> loneState[kMaxSections] = {};
+  alignas(16) Pair pairBuffer[kChunk];
+  double loneBuffer[kChunk];
+  const int pairs = n / 2;
+  const bool lone = (n & 1) != 0;
+  auto chunk = [&](int64_t inFirst, int len, int64_t outFirst) {
+    for (int p = 0; p < pairs; ++p)
+      RunLanes(s, n, 2 * p, frames, inFirst, len, outFirst, pairBuffer, pairCoefficients, pairState[p], sections);
+    if (lone)
+      RunLanes(s, n, n - 1, frames, inFirst, len, outFirst, loneBuffer, coefficients, loneState, sections);
   };
-  for (int64_t j = 0; j < order; ++j)
-    for (int c = 0; c < n; ++c)
-      step(c, j < frames ? In(s[j * n + c]) : 0.0);
+  for (int j = 0; j < order; j += kChunk)
+    chunk(j, std::min(kChunk, order - j), -1);
   const CBlockProgress progress(wave.m_Progress, frames);
   for (int64_t b0 = 0; b0 < frames;) {
     const int64_t b1 = std::min(frames, b0 + kBlockFrames);
-    for (int64_t i = b0; i < b1; ++i) {
-      float* row = s + i * n;
-      const float* ahead = i + order < frames ? s + (i + order) * n : nullptr;
-      for (int c = 0; c < n; ++c) {
-        const double y = step(c, ahead ? In(ahead[c]) : 0.0);
-        row[c] = i < poles ? 0.0f : static_cast<float>(y);
-      }
-    }
+    for (int64_t i = b0; i < b1; i += kChunk)
+      chunk(i + order, static_cast<int>(std::min<int64_t>(kChunk, b1 - i)), i);
+    if (b0 < poles)
+      std::fill(s + b0 * n, s + std::min<int64_t>(b1, poles) * n, 0.0f);
     b0 = b1;
     if (b0 < frames && !progress.Step(b0))
       return DspResult::kCancelled;
