@@ -24,8 +24,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 class CDrawContext;
+struct CMarkerLabelCache;
 class CSkinSettings;
 class CWave;
 class QPainter;
@@ -289,6 +291,9 @@ public:
   // Channel count the caches were built for: a cache built for another
   // layout is never read.
   int32_t m_nPeakChannels = 0;
+  // The marker labels' measurements and layouts, kept between paints by
+  // the painting code (which alone knows the type).
+  mutable std::shared_ptr<CMarkerLabelCache> m_pMarkerLabels;
 
 private:
   // The zoom, with the never-expected 0 read as 1 so that no division or
