@@ -338,11 +338,11 @@ void CSampleEditor::DrawLoopPoints(CDrawContext& dc) const
 // --- Markers ----------------------------------------------------------------
 //
 // Thousands of markers make the zoomed-out picture a pile of lines and
-// labels, nearly all of them painted over by later ones. The picture is the
-// one the plain way gives (for each marker in list order, a line across the
-// view and then its label right of it), but what later lines paint over
-// completely is left out, neighbouring lines are filled as
-// one block, and each label is measured and laid out once rather than at
+// labels, nearly all of them painted over by later lines. The picture is
+// the one the plain way gives (for each marker in list order, a line across
+// the view and then its label right of it), but what later lines paint over
+// completely is left out, lines are filled a block of neighbouring columns
+// at a time, and each label is measured and laid out once rather than at
 // every paint.
 //
 // What may be left out is worked out backwards from the last marker, per
@@ -350,12 +350,19 @@ void CSampleEditor::DrawLoopPoints(CDrawContext& dc) const
 // to the view's bottom (a marker's line is opaque: the dotted pen fills its
 // gaps with the label background). A line is left out when its column is
 // already full; a label when every pixel its box and its glyphs may touch
-// (the font's ink bound, widened by a pixel for rounding and smoothing)
 // lies in full columns. Each pixel left out is painted with an opaque
 // colour later on, after anything blended onto it in between, so both ways
-// end with the same pixels. That needs opaque pens and label background, a
-// thin pen and a painter that only scales and moves, at full opacity and
-// the usual composition; with anything else every marker is drawn in turn.
+// end with the same pixels. A line that no later label drawn can touch
+// changes nothing by going last, where all such lines are filled together.
+// That needs opaque pens and label background, a thin pen and a painter
+// that only scales and moves, at full opacity and the usual composition;
+// with anything else every marker is drawn in turn.
+//
+// Where a label's glyphs may reach: right of its box, and above and below
+// it, the font's ink bound of the text widened by a pixel (for rounding and
+// smoothing); left of it, for a label without a name ("M" and digits),
+// what drawing "M" and each digit on an image of the target's kind shows,
+// and otherwise the widened ink bound too.
 
 struct CMarkerLabelCache {
   // One marker's label as last measured: valid while the marker at that
@@ -363,7 +370,8 @@ struct CMarkerLabelCache {
   // text) and the font is the same.
   struct Label {
     bool measured = false;
-    // No line breaks or other control characters: safe to lay out once.
+    // Left-to-right scripts only, without control or format characters:
+    // laid out once, it gives drawText's pixels.
     bool plain = false;
     std::string name;
     int advance = 0;
@@ -391,9 +399,8 @@ struct CMarkerLabelCache {
   std::unique_ptr<QFontMetrics> metrics;
   int height = 0;
   int ascent = 0;
-  // The reach of any label without a name ("M" and digits) from its box:
-  // left edge and rows. The left edge is found by drawing on an image of the
-  // target's kind; the ink bound's own is a pixel wider to be safe.
+  // The reach of any label without a name from its box: left edge and
+  // rows.
   int numberX0 = 0;
   int numberY0 = 0;
   int numberY1 = 0;
@@ -443,10 +450,6 @@ void Reach(const QFontMetrics& metrics, const QString& text, int advance, int& x
   y1 = std::max(metrics.height(), ink.y() + ink.height() + ascent + 1);
 }
 
-} // namespace
-
-namespace {
-
 // An image of format and ratio holding w by h pixels of the editor's
 // coordinates, filled with white.
 QImage ProbeImage(QImage::Format format, qreal ratio, int w, int h)
@@ -462,12 +465,12 @@ QImage ProbeImage(QImage::Format format, qreal ratio, int w, int h)
 // The leftmost column, from the pen position, whose pixels drawing text
 // alone (black on white, no box) changes on such an image; 0 when it
 // changes none, a large negative value when it may reach beyond the probe.
-int LeftmostInk(const QFont& font, QImage::Format format, qreal ratio, QPainter::RenderHints hints,
-                const QString& text)
+int LeftmostInk(const QFont& font, int height, QImage::Format format, qreal ratio,
+                QPainter::RenderHints hints, const QString& text)
 {
-  constexpr int kMargin = 32;
+  const int margin = 16 + 2 * height;
   constexpr int kBeyond = -(1 << 20);
-  QImage image = ProbeImage(format, ratio, 2 * kMargin + 32, 48);
+  QImage image = ProbeImage(format, ratio, 2 * margin + 2 * height, 3 * height);
   if (image.isNull())
     return kBeyond;
   const QImage blank = image;
@@ -477,14 +480,14 @@ int LeftmostInk(const QFont& font, QImage::Format format, qreal ratio, QPainter:
     CDrawContext dc(painter);
     dc.SelectFont(font);
     dc.SetBkMode(CDrawContext::kTransparent);
-    dc.TextOut(kMargin, 8, text);
+    dc.TextOut(margin, height, text);
   }
   for (int c = 0; c < image.width(); ++c) {
     for (int r = 0; r < image.height(); ++r) {
       if (image.pixel(c, r) != blank.pixel(c, r)) {
         if (c == 0)
           return kBeyond;
-        return static_cast<int>(std::floor(c / std::max<qreal>(ratio, 1.0))) - kMargin;
+        return static_cast<int>(std::floor(c / ratio)) - margin;
       }
     }
   }
@@ -509,9 +512,11 @@ void CMarkerLabelCache::Prepare(const CDrawContext& dc, QPainter& painter, int c
     labels.clear();
     valid = true;
   }
-  const QImage* image = device && device->devType() == QInternal::Image ? static_cast<const QImage*>(device) : nullptr;
+  const QImage* image =
+      device && device->devType() == QInternal::Image ? static_cast<const QImage*>(device) : nullptr;
   const bool sameTarget = image ? probedImage && probedFormat == image->format() &&
-                                      probedRatio == image->devicePixelRatio() && probedHints == painter.renderHints()
+                                      probedRatio == image->devicePixelRatio() &&
+                                      probedHints == painter.renderHints()
                                 : !probedImage;
   if (fontChanged || !sameTarget) {
     probedImage = image != nullptr;
@@ -526,8 +531,9 @@ void CMarkerLabelCache::Prepare(const CDrawContext& dc, QPainter& painter, int c
       // advance on, less a little kerning.
       int digits = 0;
       for (char d = '0'; d <= '9'; ++d)
-        digits = std::min(digits, LeftmostInk(font, probedFormat, probedRatio, probedHints, QString(QChar(d))));
-      const int m = LeftmostInk(font, probedFormat, probedRatio, probedHints, QStringLiteral("M"));
+        digits = std::min(
+            digits, LeftmostInk(font, height, probedFormat, probedRatio, probedHints, QString(QChar(d))));
+      const int m = LeftmostInk(font, height, probedFormat, probedRatio, probedHints, QStringLiteral("M"));
       numberX0 = std::min({0, m, metrics->horizontalAdvance(QChar('M')) + digits - 2});
     }
   }
@@ -548,7 +554,8 @@ CMarkerLabelCache::Label& CMarkerLabelCache::Measure(int index, const char* name
   // Left-to-right scripts only, and nothing that breaks or steers the line:
   // there a laid-out text and drawText are the same.
   label.plain = std::all_of(shown.begin(), shown.end(), [](QChar c) {
-    return c.unicode() < 0x0590 && c.category() != QChar::Other_Control && c.category() != QChar::Other_Format;
+    return c.unicode() < 0x0590 && c.category() != QChar::Other_Control &&
+           c.category() != QChar::Other_Format;
   });
   label.layout.reset();
   return label;
@@ -669,7 +676,8 @@ void CSampleEditor::DrawMarkers(CDrawContext& dc) const
     // Pixels of the device: a QImage counts in pixels, other devices in
     // units of their ratio; taking the larger only widens the area.
     const qreal ratio = std::max<qreal>(device->devicePixelRatio(), 1.0);
-    QRectF area = toDevice.inverted().mapRect(QRectF(0, 0, device->width() * ratio, device->height() * ratio));
+    QRectF area =
+        toDevice.inverted().mapRect(QRectF(0, 0, device->width() * ratio, device->height() * ratio));
     if (painter.hasClipping())
       area &= painter.clipBoundingRect();
     const double limit = kMaxCoordinate;
@@ -709,7 +717,8 @@ void CSampleEditor::DrawMarkers(CDrawContext& dc) const
   // Rows a label without a name may touch lie within the lines.
   const int numberTop = std::max(1 + cache.numberY0, rowLo);
   const int numberBottom = std::min(1 + cache.numberY1, rowHi);
-  const bool numbersInLines = numberTop >= numberBottom || (numberTop >= lineTop && numberBottom <= lineBottom);
+  const bool numbersInLines =
+      numberTop >= numberBottom || (numberTop >= lineTop && numberBottom <= lineBottom);
   // The labels and lines left, last first; lines no later label touches go
   // to the end, where they are filled as one.
   std::vector<CMarkerLabelCache::Step>& steps = cache.steps;

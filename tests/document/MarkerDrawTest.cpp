@@ -54,8 +54,8 @@ std::string FirstDifference(const QImage& a, const QImage& b)
   }
   if (count == 0)
     return "";
-  return std::to_string(count) + " pixels differ, the first at (" + std::to_string(fx) + ", " + std::to_string(fy) +
-         ")";
+  return std::to_string(count) + " pixels differ, the first at (" + std::to_string(fx) + ", " +
+         std::to_string(fy) + ")";
 }
 
 // Pixels that are neither of the two colours (the label texts' ink, mostly).
@@ -142,25 +142,28 @@ protected:
     return image;
   }
 
-  // The editor's picture, on a painter limited to clip when it is given.
-  QImage Render(qreal ratio = 1.0, const QRect& clip = {})
+  // Sets up the painter before anything is drawn (a clip, an opacity).
+  using Setup = std::function<void(QPainter&)>;
+
+  // The editor's picture.
+  QImage Render(qreal ratio = 1.0, const Setup& setup = {})
   {
     QImage image = Blank(ratio);
     QPainter painter(&image);
-    if (!clip.isNull())
-      painter.setClipRect(clip);
+    if (setup)
+      setup(painter);
     m_Editor.m_bRedraw = 1;
     m_Editor.Draw(painter);
     return image;
   }
 
   // The same picture with each marker drawn in turn.
-  QImage Reference(qreal ratio = 1.0, const QRect& clip = {})
+  QImage Reference(qreal ratio = 1.0, const Setup& setup = {})
   {
     QImage image = Blank(ratio);
     QPainter painter(&image);
-    if (!clip.isNull())
-      painter.setClipRect(clip);
+    if (setup)
+      setup(painter);
     CMarkerList markers;
     CVolumeAutomation automation;
     Wave().m_Markers.Swap(markers);
@@ -193,10 +196,10 @@ protected:
     return image;
   }
 
-  void ExpectSamePicture(qreal ratio = 1.0, const QRect& clip = {})
+  void ExpectSamePicture(qreal ratio = 1.0, const Setup& setup = {})
   {
-    const QImage drawn = Render(ratio, clip);
-    const QImage reference = Reference(ratio, clip);
+    const QImage drawn = Render(ratio, setup);
+    const QImage reference = Reference(ratio, setup);
     EXPECT_EQ(FirstDifference(drawn, reference), "");
   }
 
@@ -209,7 +212,8 @@ CWave* MarkerDrawTest::s_pWave = nullptr;
 
 const char* EverySeventhNamed(int i)
 {
-  static const char* const names[] = {"Intro", "Verse 2", "x", "A rather long marker name", "\xc3\x84rger", "j"};
+  static const char* const names[] = {"Intro",        "Verse 2", "x", "A rather long marker name",
+                                      "\xc3\x84rger", "j"};
   return i % 7 == 3 ? names[(i / 7) % 6] : nullptr;
 }
 
@@ -238,19 +242,20 @@ TEST_P(MarkerDensityTest, ThePictureIsTheOneEachMarkerDrawnInTurnGives)
   ExpectSamePicture();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Zooms, MarkerDensityTest,
-    ::testing::Values(
-        // Several markers per column: only the last labels show.
-        Density{"dense", 10000, kFitZoom, 0, false, false},
-        Density{"denseNamedWithOverlays", 10000, kFitZoom, 0, true, true},
-        // A few columns apart: every label shows its first letters.
-        Density{"spacedThreeColumns", 215, kFitZoom, 0, true, true},
-        Density{"spacedTwelveColumns", 54, kFitZoom, 0, true, true},
-        // Zoomed in: a handful in view, many left and right of it.
-        Density{"sparseZoomedIn", 2000, 64, 20 * kRate, true, true},
-        Density{"samplesApart", 40000, -4, 30 * kRate, false, true}),
-    [](const ::testing::TestParamInfo<Density>& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Zooms, MarkerDensityTest,
+                         ::testing::Values(
+                             // Several markers per column: only the last labels show.
+                             Density{"dense", 10000, kFitZoom, 0, false, false},
+                             Density{"denseNamedWithOverlays", 10000, kFitZoom, 0, true, true},
+                             // A few columns apart: every label shows its first letters.
+                             Density{"spacedThreeColumns", 215, kFitZoom, 0, true, true},
+                             Density{"spacedTwelveColumns", 54, kFitZoom, 0, true, true},
+                             // Zoomed in: a handful in view, many left and right of it.
+                             Density{"sparseZoomedIn", 2000, 64, 20 * kRate, true, true},
+                             Density{"samplesApart", 40000, -4, 30 * kRate, false, true}),
+                         [](const ::testing::TestParamInfo<Density>& info) {
+                           return std::string(info.param.what);
+                         });
 
 // --- Odd lists and painters ---------------------------------------------------------
 
@@ -307,8 +312,14 @@ TEST_F(MarkerDrawTest, AColumnLeftOpenBetweenLaterMarkersShowsTheEarlierLabel)
 
 TEST_F(MarkerDrawTest, NamesThatAreNotPlainText)
 {
-  static const char* const names[] = {"<b>bold?</b>", "tab\there", "line\nbreak", "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d",
-                                      "&amp;", "\xe2\x80\xae" "reversed", "(brackets)"};
+  static const char* const names[] = {"<b>bold?</b>",
+                                      "tab\there",
+                                      "line\nbreak",
+                                      "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d",
+                                      "&amp;",
+                                      "\xe2\x80\xae"
+                                      "reversed",
+                                      "(brackets)"};
   for (int i = 0; i < 7; ++i)
     ASSERT_TRUE(Wave().m_Markers.Add(kRate + i * 3 * kRate, names[i]));
   View(256, 0); // 516 columns apart: every label whole
@@ -339,11 +350,26 @@ TEST_F(MarkerDrawTest, ATwiceDensityImageAndAClippedPainter)
   Spread(3000, 0, kFrames, EverySeventhNamed);
   Overlays();
   ExpectSamePicture(2.0);
+  const auto clip = [](QRect rect) { return [rect](QPainter& painter) { painter.setClipRect(rect); }; };
   // An update rectangle in the middle: labels starting left of it reach in.
-  ExpectSamePicture(1.0, QRect(333, 0, 101, kHeight));
-  ExpectSamePicture(1.0, QRect(0, 5, kWidth, 40));
+  ExpectSamePicture(1.0, clip(QRect(333, 0, 101, kHeight)));
+  ExpectSamePicture(1.0, clip(QRect(0, 5, kWidth, 40)));
   View(64, 20 * kRate);
-  ExpectSamePicture(2.0, QRect(100, 0, 300, kHeight));
+  ExpectSamePicture(2.0, clip(QRect(100, 0, 300, kHeight)));
+}
+
+TEST_F(MarkerDrawTest, APainterThatBlendsOrTurnsGetsEveryMarkerDrawn)
+{
+  // Nothing is opaque at half opacity, so nothing may be left out: the
+  // earlier labels show through the later lines.
+  Spread(3000, 0, kFrames, EverySeventhNamed);
+  Overlays();
+  ExpectSamePicture(1.0, [](QPainter& painter) { painter.setOpacity(0.5); });
+  ExpectSamePicture(1.0, [](QPainter& painter) {
+    painter.translate(kWidth / 2, kHeight / 2);
+    painter.rotate(3);
+    painter.translate(-kWidth / 2, -kHeight / 2);
+  });
 }
 
 TEST_F(MarkerDrawTest, AViewShorterThanALabel)
@@ -410,7 +436,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Columns{"blocksAndGaps", {0, 1, 2, 10, 12, 13, 59}, 2, 37},
                       Columns{"upwards", {20, 21, 22}, 39, 1},
                       Columns{"offTheDevice", {-3, -2, -1, 0, 1, 58, 59, 60, 61}, 0, 40},
-                      Columns{"rowsFarOut", {30, 31, 32, 33}, -100000, 100000}, Columns{"none", {}, 0, 40, true}, Columns{"allOff", {-5, -4, 60, 61}, 0, 40, true}),
+                      Columns{"rowsFarOut", {30, 31, 32, 33}, -100000, 100000},
+                      Columns{"none", {}, 0, 40, true}, Columns{"allOff", {-5, -4, 60, 61}, 0, 40, true}),
     [](const ::testing::TestParamInfo<Columns>& info) { return std::string(info.param.what); });
 
 TEST(DrawContextLaidOutTextTest, LaidOutTextGivesDrawTextsPixels)
