@@ -15,9 +15,10 @@
 // This file holds the state, the frame <-> pixel mapping, the cursor and
 // selection operations and the peak tables. Painting, mouse editing and
 // zoom/scroll work on the same fields from files of their own. Painting is
-// on the Qt side (SampleEditorDraw.cpp in the docview library); its methods
-// are declared here with the Qt painter only forward-declared, so this
-// header stays free of Qt and the engine library never links it.
+// on the Qt side (SampleEditorDraw.cpp and SampleEditorMarkers.cpp in the
+// docview library); its methods are declared here with the Qt painter only
+// forward-declared, so this header stays free of Qt and the engine library
+// never links it.
 //
 // Thread: UI only, except the cursor and the two selection ends, which the
 // render routine writes from the audio thread during playback (atomics).

@@ -200,7 +200,23 @@ protected:
   {
     const QImage drawn = Render(ratio, setup);
     const QImage reference = Reference(ratio, setup);
-    EXPECT_EQ(FirstDifference(drawn, reference), "");
+    const std::string difference = FirstDifference(drawn, reference);
+    EXPECT_EQ(difference, "");
+    if (!difference.empty()) {
+      // Both pictures and where they differ (white), for a look.
+      const QString base =
+          QStringLiteral(QUORVANE_TEST_DATA_DIR "/") +
+          QString::fromStdString(::testing::UnitTest::GetInstance()->current_test_info()->name())
+              .replace(QLatin1Char('/'), QLatin1Char('-'));
+      drawn.save(base + QStringLiteral("-drawn.png"));
+      reference.save(base + QStringLiteral("-reference.png"));
+      QImage marks(drawn.size(), QImage::Format_RGB32);
+      for (int y = 0; y < marks.height(); ++y)
+        for (int x = 0; x < marks.width(); ++x)
+          marks.setPixel(x, y,
+                         drawn.pixel(x, y) == reference.pixel(x, y) ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+      marks.save(base + QStringLiteral("-difference.png"));
+    }
   }
 
   static CWave* s_pWave;
