@@ -2,7 +2,11 @@
 //   1. A 1-hour stereo 16-bit sound with 10,000 markers and 1,000 envelope
 //      points per channel: save and load (WAV) against the same sound
 //      without them (goal at most 1.05 x), and a full zoomed-out redraw
-//      (goal at most 1.5 x).
+//      (goal at most 1.5 x). Three runs on the shared build machine gave,
+//      for the redraw: with the markers alone 0.9-1.6 x (93-131 x while
+//      every marker's line and label were drawn in turn), with the envelope
+//      as well 3.3-4.7 x, the envelope alone 2.8-4.4 x: what is left over
+//      the goal is the envelope's own drawing.
 //   2. Paste and mix of a 1-second stereo clipboard at 1,000 markers of a
 //      10-minute stereo sound against a plain loop adding the same samples
 //      at the same offsets (goal at most 1.5 x), and the write of its

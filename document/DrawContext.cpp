@@ -2,6 +2,7 @@
 
 #include <QPaintDevice>
 #include <QPainter>
+#include <QStaticText>
 #include <algorithm>
 #include <cmath>
 
@@ -128,6 +129,27 @@ void CDrawContext::ApplyBackground()
   }
 }
 
+bool CDrawContext::ClipToDevice(QPoint& a, QPoint& b) const
+{
+  const auto far = [this](const QPoint& p) {
+    return p.x() < -kClipMargin || p.y() < -kClipMargin || p.x() > m_nDeviceWidth + kClipMargin ||
+           p.y() > m_nDeviceHeight + kClipMargin;
+  };
+  if (!far(a) && !far(b))
+    return true;
+  double x0 = a.x();
+  double y0 = a.y();
+  double x1 = b.x();
+  double y1 = b.y();
+  // One pixel beyond each edge, so that the excluded end pixel of a
+  // clipped line is never a visible one.
+  if (!ClipSegment(x0, y0, x1, y1, -1.0, -1.0, m_nDeviceWidth, m_nDeviceHeight))
+    return false;
+  a = QPoint(static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(y0)));
+  b = QPoint(static_cast<int>(std::lround(x1)), static_cast<int>(std::lround(y1)));
+  return a != b;
+}
+
 void CDrawContext::LineTo(int x, int y)
 {
   const QPoint from = m_Current;
@@ -136,24 +158,8 @@ void CDrawContext::LineTo(int x, int y)
     return;
   QPoint a = from;
   QPoint b = m_Current;
-  const auto far = [this](const QPoint& p) {
-    return p.x() < -kClipMargin || p.y() < -kClipMargin || p.x() > m_nDeviceWidth + kClipMargin ||
-           p.y() > m_nDeviceHeight + kClipMargin;
-  };
-  if (far(a) || far(b)) {
-    double x0 = a.x();
-    double y0 = a.y();
-    double x1 = b.x();
-    double y1 = b.y();
-    // One pixel beyond each edge, so that the excluded end pixel of a
-    // clipped line is never a visible one.
-    if (!ClipSegment(x0, y0, x1, y1, -1.0, -1.0, m_nDeviceWidth, m_nDeviceHeight))
-      return;
-    a = QPoint(static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(y0)));
-    b = QPoint(static_cast<int>(std::lround(x1)), static_cast<int>(std::lround(y1)));
-    if (a == b)
-      return;
-  }
+  if (!ClipToDevice(a, b))
+    return;
   if (m_Pen.width() > 1) {
     // A wide pen is drawn by the painter; its ends are round, so the
     // end-pixel rule does not apply.
@@ -165,7 +171,34 @@ void CDrawContext::LineTo(int x, int y)
   RasterizeLine(a, b);
 }
 
-void CDrawContext::RasterizeLine(const QPoint& a, const QPoint& b)
+void CDrawContext::VerticalLines(std::span<const int> columns, int y0, int y1)
+{
+  size_t i = 0;
+  while (i < columns.size()) {
+    size_t j = i + 1;
+    while (j < columns.size() && columns[j] == columns[j - 1] + 1)
+      ++j;
+    const int first = columns[i];
+    const int last = columns[j - 1];
+    // Inside the device every column of the block clips alike (only its
+    // rows can be far out), and a thin pen's pixels are the same in each.
+    if (j - i > 1 && first >= 0 && last < m_nDeviceWidth && m_Pen.width() <= 1) {
+      m_Current = QPoint(last, y1);
+      QPoint a(first, y0);
+      QPoint b(first, y1);
+      if (m_Pen.style() != Qt::NoPen && a != b && ClipToDevice(a, b))
+        RasterizeLine(a, b, static_cast<int>(j - i));
+    } else {
+      for (size_t k = i; k < j; ++k) {
+        MoveTo(columns[k], y0);
+        LineTo(columns[k], y1);
+      }
+    }
+    i = j;
+  }
+}
+
+void CDrawContext::RasterizeLine(const QPoint& a, const QPoint& b, int columns)
 {
   // Bresenham from a towards b, b itself left out, whatever the direction
   // (the painter's own thin lines leave out the lower end instead). Pixels
@@ -195,7 +228,7 @@ void CDrawContext::RasterizeLine(const QPoint& a, const QPoint& b)
       const QColor& color = runColor == 1 ? ink : m_BkColor;
       const int left = xMajor && sx < 0 ? runX - runLength + 1 : runX;
       const int top = !xMajor && sy < 0 ? runY - runLength + 1 : runY;
-      m_Painter.fillRect(QRect(left, top, xMajor ? runLength : 1, xMajor ? 1 : runLength), color);
+      m_Painter.fillRect(QRect(left, top, xMajor ? runLength : columns, xMajor ? 1 : runLength), color);
     }
     runLength = 0;
   };
@@ -315,4 +348,21 @@ void CDrawContext::TextOut(int x, int y, const QString& text)
   m_bPenApplied = false;
   m_bBackgroundApplied = false;
   m_Painter.drawText(x, y + m_Metrics.ascent(), text);
+}
+
+void CDrawContext::TextOut(int x, int y, const QStaticText& text, const QSize& extent)
+{
+  if (text.text().isEmpty())
+    return;
+  if (m_BkMode == kOpaque)
+    FillSolidRect(x, y, extent.width(), extent.height(), m_BkColor);
+  m_Painter.setFont(m_Font);
+  m_Painter.setPen(m_TextColor);
+  m_Painter.setBackgroundMode(Qt::TransparentMode);
+  m_bPenApplied = false;
+  m_bBackgroundApplied = false;
+  // The painter puts a laid-out line's baseline at its top plus the font's
+  // unrounded ascent; drawText's baseline is at the rounded one.
+  const qreal ascent = QFontMetricsF(m_Font, m_Painter.device()).ascent();
+  m_Painter.drawStaticText(QPointF(x, y + m_Metrics.ascent() - ascent), text);
 }

@@ -29,8 +29,10 @@
 #include <QPoint>
 #include <QString>
 #include <cstdint>
+#include <span>
 
 class QPainter;
+class QStaticText;
 
 class CDrawContext {
 public:
@@ -59,6 +61,8 @@ public:
   void SetBkColor(const QColor& color);
   void SetBkMode(BkMode mode);
   void SetTextColor(const QColor& color) { m_TextColor = color; }
+  const QColor& GetBkColor() const { return m_BkColor; }
+  BkMode GetBkMode() const { return m_BkMode; }
 
   // --- Lines --------------------------------------------------------------
   void MoveTo(int x, int y) { m_Current = QPoint(x, y); }
@@ -66,6 +70,12 @@ public:
   // excluded; (x, y) becomes the current point.
   void LineTo(int x, int y);
   QPoint GetCurrentPosition() const { return m_Current; }
+  // The same pixels as MoveTo(x, y0) and LineTo(x, y1) for each x of
+  // columns (ascending, no repeats), in that order; the current point ends
+  // at the last one's (x, y1). A block of neighbouring columns inside the
+  // device is filled as one: one rectangle per dash instead of one per
+  // dash and column.
+  void VerticalLines(std::span<const int> columns, int y0, int y1);
 
   // --- Areas ----------------------------------------------------------------
   // [left, right) x [top, bottom); nothing when empty or inverted.
@@ -79,11 +89,22 @@ public:
 
   // --- Text -------------------------------------------------------------------
   void TextOut(int x, int y, const QString& text);
+  // The same as TextOut(x, y, text) for a text laid out beforehand in the
+  // selected font, whose GetTextExtent is extent: neither is worked out
+  // again. The caller makes sure the two give the same pixels on its device
+  // (they do wherever the painter places a laid-out line at the font's
+  // ascent, which is checked by drawing both once).
+  void TextOut(int x, int y, const QStaticText& text, const QSize& extent);
   // Width and height of text's cell in the selected font.
   QSize GetTextExtent(const QString& text) const;
 
 private:
-  void RasterizeLine(const QPoint& a, const QPoint& b);
+  // Clips a line whose ends lie far outside the device; false when none of
+  // it is left.
+  bool ClipToDevice(QPoint& a, QPoint& b) const;
+  // columns > 1 only for a vertical line: the same pixels in that many
+  // neighbouring columns from a's.
+  void RasterizeLine(const QPoint& a, const QPoint& b, int columns = 1);
   void ApplyPen();
   void ApplyBackground();
 

@@ -15,17 +15,20 @@
 // This file holds the state, the frame <-> pixel mapping, the cursor and
 // selection operations and the peak tables. Painting, mouse editing and
 // zoom/scroll work on the same fields from files of their own. Painting is
-// on the Qt side (SampleEditorDraw.cpp in the docview library); its methods
-// are declared here with the Qt painter only forward-declared, so this
-// header stays free of Qt and the engine library never links it.
+// on the Qt side (SampleEditorDraw.cpp and SampleEditorMarkers.cpp in the
+// docview library); its methods are declared here with the Qt painter only
+// forward-declared, so this header stays free of Qt and the engine library
+// never links it.
 //
 // Thread: UI only, except the cursor and the two selection ends, which the
 // render routine writes from the audio thread during playback (atomics).
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 class CDrawContext;
+struct CMarkerLabelCache;
 class CSkinSettings;
 class CWave;
 class QPainter;
@@ -289,6 +292,9 @@ public:
   // Channel count the caches were built for: a cache built for another
   // layout is never read.
   int32_t m_nPeakChannels = 0;
+  // The marker labels' measurements and layouts, kept between paints by
+  // the painting code (which alone knows the type).
+  mutable std::shared_ptr<CMarkerLabelCache> m_pMarkerLabels;
 
 private:
   // The zoom, with the never-expected 0 read as 1 so that no division or

@@ -5,8 +5,9 @@
 // frame, the selection rectangle per channel lane, the grid (separators,
 // centre and quarter lines), the waveform (per-column display peaks when
 // zoomed out, joined samples when zoomed in), then the overlays: selection
-// subdivisions, the first loop, the markers, the horizontal markers and the
-// volume automation. Every colour comes from the skin.
+// subdivisions, the first loop, the markers (SampleEditorMarkers.cpp), the
+// horizontal markers and the volume automation. Every colour comes from the
+// skin.
 //
 // Positions are computed in 64 bits or in floating point and clamped before
 // they become pixel coordinates; a NaN or infinite sample is drawn clipped
@@ -325,28 +326,6 @@ void CSampleEditor::DrawLoopPoints(CDrawContext& dc) const
       dc.LineTo(x, m_nHeight);
       dc.TextOut(x + 1, 1, QString::fromLatin1(end.label));
     }
-  }
-}
-
-void CSampleEditor::DrawMarkers(CDrawContext& dc) const
-{
-  if (!m_pWave || !m_pSkin)
-    return;
-  const CMarkerList& markers = m_pWave->m_Markers;
-  if (markers.GetCount() < 1)
-    return;
-  dc.SelectPen(CSkinObjects::Of(*m_pSkin).m_penMarker);
-  dc.SetBkColor(CDrawContext::Color(m_pSkin->m_crMarkerTextBack));
-  for (int i = 0; i < markers.GetCount(); ++i) {
-    const int x = SampleToX(markers.GetPosition(i));
-    if (x < 0 || x > m_nWidth)
-      continue;
-    dc.MoveTo(x, 0);
-    dc.LineTo(x, m_nHeight);
-    // Names are the bytes the file or the marker dialog gave; shown as
-    // UTF-8, which ASCII names are too.
-    const std::string label = editorlabels::MarkerLabel(i, markers.GetName(i));
-    dc.TextOut(x + 1, 1, QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size())));
   }
 }
 
