@@ -25,6 +25,7 @@
 #include <atomic>
 #include <cstdint>
 
+class CDecodePeaks;
 class CDrawContext;
 class CSkinSettings;
 class CWave;
@@ -205,14 +206,19 @@ public:
 
   // --- Peak tables ------------------------------------------------------------
   // Rebuilds both cache levels from the whole sound; after every change of
-  // sample data or channel layout.
-  void UpdatePeakCache();
+  // sample data or channel layout. After a load, loaded (may be null) may
+  // hold the level-1 blocks the reader folded while decoding: when they
+  // are complete for exactly this sound and block size they are taken
+  // over instead of being built again (and loaded is emptied).
+  void UpdatePeakCache(CDecodePeaks* loaded = nullptr);
   // Lays out the lanes and rebuilds the per-column display peaks; after
   // every view change. Sets m_bRedraw.
   void UpdateDisplayPeaks();
   // Recomputes the lanes from m_nHeight and the channel count.
   void LayoutLanes();
 
+  // Frames per level-1 entry (the skin's, or the default).
+  int GetPeakBlockSize1() const { return BlockSize1(); }
   // Level-1 and level-2 entries held by the caches (0 when absent).
   int64_t GetPeak1EntryCount() const;
   int64_t GetPeak2EntryCount() const;

@@ -1,0 +1,105 @@
+#pragma once
+
+// The {max, min} extremes of fixed-size blocks of interleaved float
+// samples: the first level of the editor's peak tables. One builder serves
+// both the pass over a whole sound after an edit and the WAV reader, which
+// folds each run of samples it has just decoded while they are still in
+// the cache (CDecodePeaks), so the table a load hands over is value for
+// value the one a rebuild makes.
+//
+// Running extremes start at -1 and +1, so a block reports at least that
+// range's inner edge: silence gives {0, 0}, samples all at 2.0 give
+// {2.0, 1.0}. A NaN sample counts as clipped both ways and an infinite one
+// as clipped on its side: the tables hold +/-FLT_MAX for them, never a
+// non-finite value.
+//
+// No Qt, no threads of its own (the whole-sound builder may start some).
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+
+namespace peakblocks {
+
+constexpr float kNoMax = -1.0f;
+constexpr float kNoMin = 1.0f;
+// The most channels a builder handles (a sound's most channels).
+constexpr int kMaxChannels = 16;
+
+// One sample's contribution with the clipping rule for non-finite values.
+inline void FoldSample(float v, float& max, float& min)
+{
+  if (std::isnan(v)) {
+    max = FLT_MAX;
+    min = -FLT_MAX;
+    return;
+  }
+  v = std::clamp(v, -FLT_MAX, FLT_MAX);
+  if (v > max)
+    max = v;
+  if (v < min)
+    min = v;
+}
+
+// Extremes of the first count frames of every channel from samples,
+// checked one sample at a time (partial blocks).
+void FoldFrames(const float* samples, int channels, int64_t count, float* max, float* min);
+
+// Level-1 entries {max, min} per channel for `blocks` whole blocks of
+// blockFrames frames each, written to out (blocks x channels x 2 floats).
+// channels 1..kMaxChannels. Runs on the calling thread.
+void BuildBlocks(const float* samples, int channels, int64_t blocks, int blockFrames, float* out);
+
+// The same for a long run split among a few threads (the pass is bound by
+// memory bandwidth, which one core does not fill); short runs stay on the
+// calling thread.
+void BuildBlocksInParallel(const float* samples, int channels, int64_t blocks, int blockFrames, float* out);
+
+} // namespace peakblocks
+
+// The level-1 table of a sound being decoded, built a run at a time as the
+// reader finishes each one. The reader calls Begin when it knows the
+// sound's size and Decoded as its samples become final, front to back; a
+// failed read calls Reset. The table is only ever handed over for the
+// exact sample block, channel count and frame count it was built from,
+// complete.
+//
+// Thread: the reader's.
+class CDecodePeaks {
+public:
+  explicit CDecodePeaks(int blockFrames);
+  ~CDecodePeaks();
+  CDecodePeaks(const CDecodePeaks&) = delete;
+  CDecodePeaks& operator=(const CDecodePeaks&) = delete;
+
+  int BlockFrames() const { return m_nBlockFrames; }
+
+  // samples (frames x channels floats) is about to be filled from the
+  // front. Makes a table of frames / block + 1 entries; without the memory,
+  // or for a layout the builder does not handle, nothing is built.
+  void Begin(const float* samples, int channels, int64_t frames);
+  // The first `frames` frames of the block are final: every whole block
+  // among them not yet folded is folded now.
+  void Decoded(int64_t frames);
+  // Forgets what was built (the read failed, or another reader fills the
+  // sound instead).
+  void Reset();
+
+  // True when every whole block of exactly this sound has been folded.
+  bool IsCompleteFor(const float* samples, int channels, int64_t frames) const;
+  // Hands the table over (malloc'd; its entries for the whole blocks are
+  // filled, the partial and the trailing entry are the caller's to fill)
+  // and forgets it. bytes gets its size. Null when not complete for
+  // the sound.
+  float* Release(const float* samples, int channels, int64_t frames, int64_t& bytes);
+
+private:
+  int m_nBlockFrames;
+  const float* m_pSamples = nullptr;
+  int m_nChannels = 0;
+  int64_t m_nFrames = 0;
+  int64_t m_nBlocksDone = 0;
+  float* m_pTable = nullptr;
+  int64_t m_nTableBytes = 0;
+};
