@@ -147,14 +147,26 @@ void CSampleEditor::UpdatePeakCache(CDecodePeaks* loaded)
   const int64_t entries2 = entries1 / block2 + 1;
   if (!ResizeCache(m_pPeak2, m_nPeak2Size, entries2 * entryBytes))
     return;
+  // Each group of level-1 entries is walked once, front to back, every
+  // channel's pair side by side (the caches hold no NaN, so the order of
+  // the comparisons is all that matters, and it is each channel's own).
+  const int pairs = channels * 2;
   for (int64_t j = 0; j < entries2; ++j) {
+    float fold[kMaxLanes * 2];
     for (int c = 0; c < channels; ++c) {
-      float max = kNoMax;
-      float min = kNoMin;
-      FoldEntries(m_pPeak1, entries1, channels, c, j * block2, block2, max, min);
-      m_pPeak2[(j * channels + c) * 2] = max;
-      m_pPeak2[(j * channels + c) * 2 + 1] = min;
+      fold[c * 2] = kNoMax;
+      fold[c * 2 + 1] = kNoMin;
     }
+    const int64_t begin = j * block2;
+    const int64_t end = std::min<int64_t>(begin + block2, entries1);
+    for (int64_t e = begin; e < end; ++e) {
+      const float* entry = m_pPeak1 + e * pairs;
+      for (int k = 0; k < pairs; k += 2) {
+        fold[k] = entry[k] > fold[k] ? entry[k] : fold[k];
+        fold[k + 1] = entry[k + 1] < fold[k + 1] ? entry[k + 1] : fold[k + 1];
+      }
+    }
+    std::copy(fold, fold + pairs, m_pPeak2 + j * pairs);
   }
 }
 

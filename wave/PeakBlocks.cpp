@@ -1,6 +1,9 @@
 #include "wave/PeakBlocks.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <exception>
 #include <array>
 #include <cfloat>
 #include <cmath>
@@ -150,15 +153,38 @@ void BuildBlocksInParallel(const float* samples, int channels, int64_t blocks, i
 
 // --- CDecodePeaks ----------------------------------------------------------------------
 
+namespace {
+
+// Sounds of fewer whole blocks are folded by the reader itself: a thread
+// costs more than it saves on them.
+constexpr int64_t kHelperFromBlocks = 1 << 14; // 1 Mi frames at 64 per block
+// The helper's sleep when it has caught up with the reader: an hour of
+// stereo is decoded at about 3 GB/s of floats, so it falls a few MB
+// behind, which the shared cache still holds.
+constexpr std::chrono::microseconds kHelperNap{500};
+
+} // namespace
+
+// What the reader and the helper share: the frames announced and whether
+// more will come. The reader only stores them: a wake-up call per run
+// cost the reader more than the fold it moved away. The helper looks
+// again after a short sleep whenever it has caught up.
+struct CDecodePeaks::Helper {
+  std::atomic<int64_t> ready{0};
+  std::atomic<bool> finished{false};
+  std::thread thread;
+};
+
 CDecodePeaks::CDecodePeaks(int blockFrames) : m_nBlockFrames(blockFrames) {}
 
 CDecodePeaks::~CDecodePeaks()
 {
-  std::free(m_pTable);
+  Reset();
 }
 
 void CDecodePeaks::Reset()
 {
+  Finish();
   std::free(m_pTable);
   m_pTable = nullptr;
   m_nTableBytes = 0;
@@ -184,12 +210,19 @@ void CDecodePeaks::Begin(const float* samples, int channels, int64_t frames)
   m_pSamples = samples;
   m_nChannels = channels;
   m_nFrames = frames;
+  if (frames / m_nBlockFrames < kHelperFromBlocks)
+    return;
+  try {
+    m_pHelper = std::make_unique<Helper>();
+    m_pHelper->thread = std::thread(&CDecodePeaks::Follow, this);
+  } catch (const std::exception&) {
+    // No thread (or no memory for its state): Decoded folds instead.
+    m_pHelper.reset();
+  }
 }
 
-void CDecodePeaks::Decoded(int64_t frames)
+void CDecodePeaks::FoldUpTo(int64_t frames)
 {
-  if (!m_pTable)
-    return;
   const int64_t blocks = std::min(frames, m_nFrames) / m_nBlockFrames;
   if (blocks <= m_nBlocksDone)
     return;
@@ -199,9 +232,47 @@ void CDecodePeaks::Decoded(int64_t frames)
   m_nBlocksDone = blocks;
 }
 
+void CDecodePeaks::Follow()
+{
+  Helper& helper = *m_pHelper;
+  for (;;) {
+    // finished is read before ready: once it is seen, ready is the last.
+    const bool finished = helper.finished.load(std::memory_order_acquire);
+    const int64_t before = m_nBlocksDone;
+    FoldUpTo(helper.ready.load(std::memory_order_acquire));
+    if (finished)
+      return;
+    if (m_nBlocksDone == before)
+      std::this_thread::sleep_for(kHelperNap);
+  }
+}
+
+void CDecodePeaks::Decoded(int64_t frames)
+{
+  if (!m_pTable)
+    return;
+  if (!m_pHelper) {
+    FoldUpTo(frames);
+    return;
+  }
+  Helper& helper = *m_pHelper;
+  if (frames > helper.ready.load(std::memory_order_relaxed))
+    helper.ready.store(frames, std::memory_order_release);
+}
+
+void CDecodePeaks::Finish()
+{
+  if (!m_pHelper)
+    return;
+  Helper& helper = *m_pHelper;
+  helper.finished.store(true, std::memory_order_release);
+  helper.thread.join();
+  m_pHelper.reset();
+}
+
 bool CDecodePeaks::IsCompleteFor(const float* samples, int channels, int64_t frames) const
 {
-  return m_pTable && samples == m_pSamples && channels == m_nChannels && frames == m_nFrames &&
+  return m_pTable && !m_pHelper && samples == m_pSamples && channels == m_nChannels && frames == m_nFrames &&
          m_nBlocksDone == frames / m_nBlockFrames;
 }
 

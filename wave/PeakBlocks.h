@@ -19,6 +19,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 namespace peakblocks {
 
@@ -60,12 +61,17 @@ void BuildBlocksInParallel(const float* samples, int channels, int64_t blocks, i
 
 // The level-1 table of a sound being decoded, built a run at a time as the
 // reader finishes each one. The reader calls Begin when it knows the
-// sound's size and Decoded as its samples become final, front to back; a
-// failed read calls Reset. The table is only ever handed over for the
-// exact sample block, channel count and frame count it was built from,
-// complete.
+// sound's size, Decoded as its samples become final, front to back, and
+// Finish when no more come; a failed read calls Reset. The table is only
+// ever handed over for the exact sample block, channel count and frame
+// count it was built from, complete.
 //
-// Thread: the reader's.
+// A long sound is folded on a helper thread that follows the reader a few
+// runs behind, reading each run soon after it was written (from the
+// shared cache rather than from memory): the fold then costs the reader
+// only the last run. Short sounds are folded by Decoded itself.
+//
+// Thread: the reader's (the helper is its own and ends by Finish).
 class CDecodePeaks {
 public:
   explicit CDecodePeaks(int blockFrames);
@@ -76,17 +82,22 @@ public:
   int BlockFrames() const { return m_nBlockFrames; }
 
   // samples (frames x channels floats) is about to be filled from the
-  // front. Makes a table of frames / block + 1 entries; without the memory,
-  // or for a layout the builder does not handle, nothing is built.
+  // front and stays where it is until Finish. Makes a table of
+  // frames / block + 1 entries; without the memory, or for a layout the
+  // builder does not handle, nothing is built.
   void Begin(const float* samples, int channels, int64_t frames);
   // The first `frames` frames of the block are final: every whole block
-  // among them not yet folded is folded now.
+  // among them is folded (soon, or now).
   void Decoded(int64_t frames);
+  // No more frames come: returns once every whole block announced by
+  // Decoded is folded. Nothing is read from the samples after it.
+  void Finish();
   // Forgets what was built (the read failed, or another reader fills the
   // sound instead).
   void Reset();
 
-  // True when every whole block of exactly this sound has been folded.
+  // True when every whole block of exactly this sound has been folded
+  // (after Finish).
   bool IsCompleteFor(const float* samples, int channels, int64_t frames) const;
   // Hands the table over (malloc'd; its entries for the whole blocks are
   // filled, the partial and the trailing entry are the caller's to fill)
@@ -95,11 +106,18 @@ public:
   float* Release(const float* samples, int channels, int64_t frames, int64_t& bytes);
 
 private:
+  // Folds the whole blocks among the first `frames` frames not yet folded.
+  void FoldUpTo(int64_t frames);
+  // The helper: folds what the reader announces until Finish.
+  void Follow();
+
+  struct Helper;
   int m_nBlockFrames;
   const float* m_pSamples = nullptr;
   int m_nChannels = 0;
   int64_t m_nFrames = 0;
-  int64_t m_nBlocksDone = 0;
+  int64_t m_nBlocksDone = 0;  // the helper's while it runs
   float* m_pTable = nullptr;
   int64_t m_nTableBytes = 0;
+  std::unique_ptr<Helper> m_pHelper;
 };

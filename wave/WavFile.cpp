@@ -201,6 +201,8 @@ bool CWave::ReadDataChunk(FILE* fp)
     DecodeSamples(fp);
     m_pDecodingPeaks = nullptr;
   }
+  if (m_pDecodePeaks)
+    m_pDecodePeaks->Finish();
   leaveChunk();
   if (m_nFormatTag == CFmtChunk::kTagExtensible)
     m_nFormatTag = CFmtChunk::kTagPcm;

@@ -161,6 +161,37 @@ TEST_F(LoadPeaks, TheTableFoldedWhileDecodingEqualsARebuildForEveryFormatShapeAn
         }
 }
 
+TEST_F(LoadPeaks, ALongSoundFoldedBesideTheReaderEqualsARebuild)
+{
+  // Long enough for the fold to run beside the reader on a thread of its
+  // own, whole and cut short inside a frame (the reader's last run then
+  // announces every frame at once).
+  struct Case {
+    Format format;
+    int channels;
+    int64_t frames;
+    int block;
+    size_t cut;
+  };
+  const Case cases[] = {
+      {{"16-bit", 1, 16}, 2, (int64_t{1} << 20) + 6437, 64, 0},
+      {{"16-bit", 1, 16}, 2, (int64_t{1} << 20) + 6437, 64, 4 * 3000 + 1},
+      {{"unsigned 8-bit", 1, 8}, 1, 200001, 7, 0},
+      {{"24-bit", 1, 24}, 3, (int64_t{1} << 20) + 5, 100, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.format.pszName << ", " << c.channels << " channels, " << c.frames
+                                    << " frames, " << c.block << " per entry, " << c.cut << " bytes cut");
+    std::vector<uint8_t> bytes = WavFile(c.format, c.channels, c.frames, 11).Data();
+    bytes.resize(bytes.size() - c.cut);
+    UseBlockSize(c.block);
+    CDecodePeaks peaks(c.block);
+    Read(bytes, peaks);
+    ASSERT_EQ(m_nResult, 0);
+    ExpectSameCaches(peaks, true);
+  }
+}
+
 TEST_F(LoadPeaks, ATruncatedDataChunkGivesTheTableOfTheFramesPresentWithTheLastOneCompletedBySilence)
 {
   const Format format{"16-bit", 1, 16};
