@@ -134,10 +134,10 @@ bool CQuorvaneDoc::LoadFile(const std::string& path)
   CWave scratch;
   scratch.BeginScratch(m_Wave);
   scratch.m_Progress = progress.Callback();
-  // The WAV reader folds the first peak level as it decodes, while each
+  // The WAV reader folds the peak levels as it decodes, while each
   // run of samples is still in the cache: the second pass over the whole
   // sound is then left out.
-  CDecodePeaks loadPeaks(m_SampleEditor.GetPeakBlockSize1());
+  CDecodePeaks loadPeaks(m_SampleEditor.GetPeakBlockSize1(), m_SampleEditor.GetPeakBlockSize2());
   scratch.m_pDecodePeaks = &loadPeaks;
   int type = m_nFileType;
   const bool loaded = ReadWithReaders(path, scratch, type);

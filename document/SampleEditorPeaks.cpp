@@ -111,18 +111,28 @@ void CSampleEditor::UpdatePeakCache(CDecodePeaks* loaded)
   const int64_t fullBlocks = frames / block1;
   const float* samples = m_pWave->m_pSamples;
   m_nPeakChannels = channels;
-  // The whole blocks a reader folded as it decoded this very sound are
-  // taken as they are; anything else is built from the samples.
-  int64_t loadedBytes = 0;
-  float* prebuilt = loaded && loaded->BlockFrames() == block1
-                        ? loaded->Release(samples, channels, frames, loadedBytes)
-                        : nullptr;
-  if (prebuilt && loadedBytes == entries1 * entryBytes) {
+  const int64_t entries2 = entries1 / block2 + 1;
+  // The whole blocks (and whole groups of them) a reader folded as it
+  // decoded this very sound are taken as they are; anything else is built
+  // from the samples.
+  float* loaded1 = nullptr;
+  float* loaded2 = nullptr;
+  int64_t bytes1 = 0;
+  int64_t bytes2 = 0;
+  if (loaded && loaded->BlockFrames() == block1 && loaded->GroupEntries() == block2)
+    loaded->Release(samples, channels, frames, loaded1, bytes1, loaded2, bytes2);
+  int64_t firstGroup = 0;
+  if (loaded1 && loaded2 && bytes1 == entries1 * entryBytes && bytes2 == entries2 * entryBytes) {
     std::free(m_pPeak1);
-    m_pPeak1 = prebuilt;
-    m_nPeak1Size = loadedBytes;
+    m_pPeak1 = loaded1;
+    m_nPeak1Size = bytes1;
+    std::free(m_pPeak2);
+    m_pPeak2 = loaded2;
+    m_nPeak2Size = bytes2;
+    firstGroup = fullBlocks / block2;
   } else {
-    std::free(prebuilt);
+    std::free(loaded1);
+    std::free(loaded2);
     if (!ResizeCache(m_pPeak1, m_nPeak1Size, entries1 * entryBytes)) {
       // Without level 1 there is nothing to build level 2 from.
       FreeCache(m_pPeak2, m_nPeak2Size);
@@ -130,6 +140,8 @@ void CSampleEditor::UpdatePeakCache(CDecodePeaks* loaded)
     }
     if (fullBlocks > 0)
       peakblocks::BuildBlocksInParallel(samples, channels, fullBlocks, block1, m_pPeak1);
+    if (!ResizeCache(m_pPeak2, m_nPeak2Size, entries2 * entryBytes))
+      firstGroup = -1;
   }
   for (int64_t e = fullBlocks; e < entries1; ++e) {
     // The last, partial block (or the empty entry after the last frame).
@@ -144,30 +156,8 @@ void CSampleEditor::UpdatePeakCache(CDecodePeaks* loaded)
     }
   }
 
-  const int64_t entries2 = entries1 / block2 + 1;
-  if (!ResizeCache(m_pPeak2, m_nPeak2Size, entries2 * entryBytes))
-    return;
-  // Each group of level-1 entries is walked once, front to back, every
-  // channel's pair side by side (the caches hold no NaN, so the order of
-  // the comparisons is all that matters, and it is each channel's own).
-  const int pairs = channels * 2;
-  for (int64_t j = 0; j < entries2; ++j) {
-    float fold[kMaxLanes * 2];
-    for (int c = 0; c < channels; ++c) {
-      fold[c * 2] = kNoMax;
-      fold[c * 2 + 1] = kNoMin;
-    }
-    const int64_t begin = j * block2;
-    const int64_t end = std::min<int64_t>(begin + block2, entries1);
-    for (int64_t e = begin; e < end; ++e) {
-      const float* entry = m_pPeak1 + e * pairs;
-      for (int k = 0; k < pairs; k += 2) {
-        fold[k] = entry[k] > fold[k] ? entry[k] : fold[k];
-        fold[k + 1] = entry[k + 1] < fold[k + 1] ? entry[k + 1] : fold[k + 1];
-      }
-    }
-    std::copy(fold, fold + pairs, m_pPeak2 + j * pairs);
-  }
+  if (firstGroup >= 0)
+    peakblocks::FoldGroups(m_pPeak1, channels, entries1, block2, firstGroup, entries2 - firstGroup, m_pPeak2);
 }
 
 void CSampleEditor::LayoutLanes()

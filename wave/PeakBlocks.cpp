@@ -1,14 +1,14 @@
 #include "wave/PeakBlocks.h"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <exception>
 #include <array>
+#include <atomic>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <numeric>
 #include <system_error>
 #include <thread>
@@ -121,6 +121,34 @@ void BuildBlocks(const float* samples, int channels, int64_t blocks, int blockFr
   kBlockBuilders[static_cast<size_t>(channels - 1)](samples, blocks, blockFrames, out);
 }
 
+void FoldGroups(const float* level1, int channels, int64_t entries, int group, int64_t first, int64_t count,
+                float* out)
+{
+  if (channels < 1 || channels > kMaxChannels || group < 1)
+    return;
+  // Each group is walked once, front to back, every channel's pair side
+  // by side (the tables hold no NaN, so the order of the comparisons is
+  // all that matters, and it is each channel's own).
+  const int pairs = channels * 2;
+  for (int64_t j = first; j < first + count; ++j) {
+    float fold[kMaxChannels * 2];
+    for (int c = 0; c < channels; ++c) {
+      fold[c * 2] = kNoMax;
+      fold[c * 2 + 1] = kNoMin;
+    }
+    const int64_t begin = std::min(j * group, entries);
+    const int64_t end = std::min(begin + group, entries);
+    for (int64_t e = begin; e < end; ++e) {
+      const float* entry = level1 + e * pairs;
+      for (int k = 0; k < pairs; k += 2) {
+        fold[k] = entry[k] > fold[k] ? entry[k] : fold[k];
+        fold[k + 1] = entry[k + 1] < fold[k + 1] ? entry[k + 1] : fold[k + 1];
+      }
+    }
+    std::copy(fold, fold + pairs, out + j * pairs);
+  }
+}
+
 void BuildBlocksInParallel(const float* samples, int channels, int64_t blocks, int blockFrames, float* out)
 {
   if (channels < 1 || channels > kMaxChannels || blocks <= 0 || blockFrames < 1)
@@ -175,7 +203,10 @@ struct CDecodePeaks::Helper {
   std::thread thread;
 };
 
-CDecodePeaks::CDecodePeaks(int blockFrames) : m_nBlockFrames(blockFrames) {}
+CDecodePeaks::CDecodePeaks(int blockFrames, int groupEntries)
+    : m_nBlockFrames(blockFrames), m_nGroupEntries(groupEntries)
+{
+}
 
 CDecodePeaks::~CDecodePeaks()
 {
@@ -188,25 +219,35 @@ void CDecodePeaks::Reset()
   std::free(m_pTable);
   m_pTable = nullptr;
   m_nTableBytes = 0;
+  std::free(m_pGroups);
+  m_pGroups = nullptr;
+  m_nGroupsBytes = 0;
   m_pSamples = nullptr;
   m_nChannels = 0;
   m_nFrames = 0;
   m_nBlocksDone = 0;
+  m_nGroupsDone = 0;
 }
 
 void CDecodePeaks::Begin(const float* samples, int channels, int64_t frames)
 {
   Reset();
-  if (!samples || channels < 1 || channels > peakblocks::kMaxChannels || frames < 0 || m_nBlockFrames < 1)
+  if (!samples || channels < 1 || channels > peakblocks::kMaxChannels || frames < 0 || m_nBlockFrames < 1 ||
+      m_nGroupEntries < 1)
     return;
-  const int64_t entries = frames / m_nBlockFrames + 1;
-  const int64_t bytes = entries * channels * 2 * static_cast<int64_t>(sizeof(float));
-  if (static_cast<uint64_t>(bytes) > SIZE_MAX)
+  const int64_t entryBytes = channels * 2 * static_cast<int64_t>(sizeof(float));
+  const int64_t entries1 = frames / m_nBlockFrames + 1;
+  const int64_t entries2 = entries1 / m_nGroupEntries + 1;
+  if (static_cast<uint64_t>(entries1 * entryBytes) > SIZE_MAX)
     return;
-  m_pTable = static_cast<float*>(std::malloc(static_cast<size_t>(bytes)));
-  if (!m_pTable)
+  m_pTable = static_cast<float*>(std::malloc(static_cast<size_t>(entries1 * entryBytes)));
+  m_pGroups = static_cast<float*>(std::malloc(static_cast<size_t>(entries2 * entryBytes)));
+  if (!m_pTable || !m_pGroups) {
+    Reset();
     return;
-  m_nTableBytes = bytes;
+  }
+  m_nTableBytes = entries1 * entryBytes;
+  m_nGroupsBytes = entries2 * entryBytes;
   m_pSamples = samples;
   m_nChannels = channels;
   m_nFrames = frames;
@@ -230,6 +271,11 @@ void CDecodePeaks::FoldUpTo(int64_t frames)
   peakblocks::BuildBlocks(m_pSamples + m_nBlocksDone * blockSamples, m_nChannels, blocks - m_nBlocksDone,
                           m_nBlockFrames, m_pTable + m_nBlocksDone * m_nChannels * 2);
   m_nBlocksDone = blocks;
+  // The groups made of whole blocks only, while their entries are hot.
+  const int64_t groups = blocks / m_nGroupEntries;
+  peakblocks::FoldGroups(m_pTable, m_nChannels, blocks, m_nGroupEntries, m_nGroupsDone,
+                         groups - m_nGroupsDone, m_pGroups);
+  m_nGroupsDone = groups;
 }
 
 void CDecodePeaks::Follow()
@@ -272,18 +318,24 @@ void CDecodePeaks::Finish()
 
 bool CDecodePeaks::IsCompleteFor(const float* samples, int channels, int64_t frames) const
 {
-  return m_pTable && !m_pHelper && samples == m_pSamples && channels == m_nChannels && frames == m_nFrames &&
-         m_nBlocksDone == frames / m_nBlockFrames;
+  return m_pTable && m_pGroups && !m_pHelper && samples == m_pSamples && channels == m_nChannels &&
+         frames == m_nFrames && m_nBlocksDone == frames / m_nBlockFrames &&
+         m_nGroupsDone == m_nBlocksDone / m_nGroupEntries;
 }
 
-float* CDecodePeaks::Release(const float* samples, int channels, int64_t frames, int64_t& bytes)
+bool CDecodePeaks::Release(const float* samples, int channels, int64_t frames, float*& level1,
+                           int64_t& bytes1, float*& level2, int64_t& bytes2)
 {
-  bytes = 0;
+  level1 = level2 = nullptr;
+  bytes1 = bytes2 = 0;
   if (!IsCompleteFor(samples, channels, frames))
-    return nullptr;
-  float* table = m_pTable;
-  bytes = m_nTableBytes;
+    return false;
+  level1 = m_pTable;
+  bytes1 = m_nTableBytes;
+  level2 = m_pGroups;
+  bytes2 = m_nGroupsBytes;
   m_pTable = nullptr;
+  m_pGroups = nullptr;
   Reset();
-  return table;
+  return true;
 }

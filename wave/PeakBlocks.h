@@ -52,6 +52,13 @@ void FoldFrames(const float* samples, int channels, int64_t count, float* max, f
 // channels 1..kMaxChannels. Runs on the calling thread.
 void BuildBlocks(const float* samples, int channels, int64_t blocks, int blockFrames, float* out);
 
+// Second-level entries: entry j of out is the fold of first-level entries
+// [j x group, (j + 1) x group) of level1, limited to its `entries` entries
+// (none gives the running extremes' start), for j in [first, first +
+// count). out points at entry 0.
+void FoldGroups(const float* level1, int channels, int64_t entries, int group, int64_t first, int64_t count,
+                float* out);
+
 // The same for a long run split among a few threads (the pass is bound by
 // memory bandwidth, which one core does not fill); short runs stay on the
 // calling thread.
@@ -59,8 +66,10 @@ void BuildBlocksInParallel(const float* samples, int channels, int64_t blocks, i
 
 } // namespace peakblocks
 
-// The level-1 table of a sound being decoded, built a run at a time as the
-// reader finishes each one. The reader calls Begin when it knows the
+// The two levels of a sound being decoded, built a run at a time as the
+// reader finishes each one: the first of blockFrames frames per entry, the
+// second of groupEntries first-level entries per entry (the groups of
+// whole blocks only; the rest is the caller's). The reader calls Begin when it knows the
 // sound's size, Decoded as its samples become final, front to back, and
 // Finish when no more come; a failed read calls Reset. The table is only
 // ever handed over for the exact sample block, channel count and frame
@@ -74,17 +83,19 @@ void BuildBlocksInParallel(const float* samples, int channels, int64_t blocks, i
 // Thread: the reader's (the helper is its own and ends by Finish).
 class CDecodePeaks {
 public:
-  explicit CDecodePeaks(int blockFrames);
+  CDecodePeaks(int blockFrames, int groupEntries);
   ~CDecodePeaks();
   CDecodePeaks(const CDecodePeaks&) = delete;
   CDecodePeaks& operator=(const CDecodePeaks&) = delete;
 
   int BlockFrames() const { return m_nBlockFrames; }
+  int GroupEntries() const { return m_nGroupEntries; }
 
   // samples (frames x channels floats) is about to be filled from the
-  // front and stays where it is until Finish. Makes a table of
-  // frames / block + 1 entries; without the memory, or for a layout the
-  // builder does not handle, nothing is built.
+  // front and stays where it is until Finish. Makes tables of
+  // entries1 = frames / blockFrames + 1 and entries1 / groupEntries + 1
+  // entries; without the memory, or for a layout the builder does not
+  // handle, nothing is built.
   void Begin(const float* samples, int channels, int64_t frames);
   // The first `frames` frames of the block are final: every whole block
   // among them is folded (soon, or now).
@@ -99,11 +110,14 @@ public:
   // True when every whole block of exactly this sound has been folded
   // (after Finish).
   bool IsCompleteFor(const float* samples, int channels, int64_t frames) const;
-  // Hands the table over (malloc'd; its entries for the whole blocks are
-  // filled, the partial and the trailing entry are the caller's to fill)
-  // and forgets it. bytes gets its size. Null when not complete for
+  // Hands both tables over (malloc'd, with their byte sizes) and forgets
+  // them. In the first, the entries of the whole blocks are filled (the
+  // partial and the trailing entry are the caller's); in the second, the
+  // entries of whole groups of whole blocks, (frames / blockFrames) /
+  // groupEntries of them. False, handing nothing, when not complete for
   // the sound.
-  float* Release(const float* samples, int channels, int64_t frames, int64_t& bytes);
+  bool Release(const float* samples, int channels, int64_t frames, float*& level1, int64_t& bytes1,
+               float*& level2, int64_t& bytes2);
 
 private:
   // Folds the whole blocks among the first `frames` frames not yet folded.
@@ -113,11 +127,15 @@ private:
 
   struct Helper;
   int m_nBlockFrames;
+  int m_nGroupEntries;
   const float* m_pSamples = nullptr;
   int m_nChannels = 0;
   int64_t m_nFrames = 0;
-  int64_t m_nBlocksDone = 0;  // the helper's while it runs
+  int64_t m_nBlocksDone = 0; // these two are the helper's while it runs
+  int64_t m_nGroupsDone = 0;
   float* m_pTable = nullptr;
   int64_t m_nTableBytes = 0;
+  float* m_pGroups = nullptr;
+  int64_t m_nGroupsBytes = 0;
   std::unique_ptr<Helper> m_pHelper;
 };

@@ -1,4 +1,4 @@
-// The first peak level folded by the WAV reader while it decodes: taken
+// The peak levels folded by the WAV reader while it decodes: taken
 // over by the editor, the caches must be, value for value, those a rebuild
 // from the loaded samples makes, whatever the sample format, channel count,
 // length and block size; and a table is never taken for a sound it was not
@@ -89,10 +89,12 @@ protected:
     m_Wave.m_pDecodePeaks = nullptr;
   }
 
-  void UseBlockSize(int blockFrames)
+  // The skin's frames per level-1 entry and level-1 entries per level-2
+  // entry.
+  void UseBlockSize(int blockFrames, int groupEntries = 64)
   {
     m_Skin.m_nPeakBlockSize1 = blockFrames;
-    m_Skin.m_nPeakBlockSize2 = 64;
+    m_Skin.m_nPeakBlockSize2 = groupEntries;
   }
 
   // Caches of an editor given the table, and of one that built them from
@@ -143,17 +145,22 @@ TEST_F(LoadPeaks, TheTableFoldedWhileDecodingEqualsARebuildForEveryFormatShapeAn
   // ones that straddle them.
   const int channelCounts[] = {1, 2, 3, 16};
   const int64_t lengths[] = {1, 63, 64, 65, 70001};
-  const int blockSizes[] = {64, 100, 7};
+  struct Blocks {
+    int frames;
+    int entries;
+  };
+  const Blocks blockSizes[] = {{64, 64}, {100, 3}, {7, 50}};
   for (const Format& format : kFormats)
     for (int channels : channelCounts)
       for (int64_t frames : lengths)
-        for (int block : blockSizes) {
-          if (channels == 16 && frames > 100 && block != 64)
+        for (const Blocks& block : blockSizes) {
+          if (channels == 16 && frames > 100 && block.frames != 64)
             continue; // the widest files once per length are enough
-          SCOPED_TRACE(testing::Message() << format.pszName << ", " << channels << " channels, " << frames
-                                          << " frames, " << block << " per entry");
-          UseBlockSize(block);
-          CDecodePeaks peaks(block);
+          SCOPED_TRACE(testing::Message()
+                       << format.pszName << ", " << channels << " channels, " << frames << " frames, "
+                       << block.frames << " and " << block.entries << " per entry");
+          UseBlockSize(block.frames, block.entries);
+          CDecodePeaks peaks(block.frames, block.entries);
           Read(WavFile(format, channels, frames, static_cast<uint32_t>(frames * 131 + channels)), peaks);
           ASSERT_EQ(m_nResult, 0);
           ASSERT_EQ(m_Wave.GetFrameCount(), frames);
@@ -171,21 +178,23 @@ TEST_F(LoadPeaks, ALongSoundFoldedBesideTheReaderEqualsARebuild)
     int channels;
     int64_t frames;
     int block;
+    int group;
     size_t cut;
   };
   const Case cases[] = {
-      {{"16-bit", 1, 16}, 2, (int64_t{1} << 20) + 6437, 64, 0},
-      {{"16-bit", 1, 16}, 2, (int64_t{1} << 20) + 6437, 64, 4 * 3000 + 1},
-      {{"unsigned 8-bit", 1, 8}, 1, 200001, 7, 0},
-      {{"24-bit", 1, 24}, 3, (int64_t{1} << 20) + 5, 100, 0},
+      {{"16-bit", 1, 16}, 2, (int64_t{1} << 20) + 6437, 64, 64, 0},
+      {{"16-bit", 1, 16}, 2, (int64_t{1} << 20) + 6437, 64, 64, 4 * 3000 + 1},
+      {{"unsigned 8-bit", 1, 8}, 1, 200001, 7, 5, 0},
+      {{"24-bit", 1, 24}, 3, (int64_t{1} << 20) + 5, 100, 64, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.format.pszName << ", " << c.channels << " channels, " << c.frames
-                                    << " frames, " << c.block << " per entry, " << c.cut << " bytes cut");
+                                    << " frames, " << c.block << " and " << c.group << " per entry, " << c.cut
+                                    << " bytes cut");
     std::vector<uint8_t> bytes = WavFile(c.format, c.channels, c.frames, 11).Data();
     bytes.resize(bytes.size() - c.cut);
-    UseBlockSize(c.block);
-    CDecodePeaks peaks(c.block);
+    UseBlockSize(c.block, c.group);
+    CDecodePeaks peaks(c.block, c.group);
     Read(bytes, peaks);
     ASSERT_EQ(m_nResult, 0);
     ExpectSameCaches(peaks, true);
@@ -200,7 +209,7 @@ TEST_F(LoadPeaks, ATruncatedDataChunkGivesTheTableOfTheFramesPresentWithTheLastO
     // Stereo: a cut of an odd byte count leaves a partial last frame.
     std::vector<uint8_t> bytes = WavFile(format, 2, 20000, 5).Data();
     bytes.resize(bytes.size() - cut);
-    CDecodePeaks peaks(64);
+    CDecodePeaks peaks(64, 64);
     UseBlockSize(64);
     Read(bytes, peaks);
     ASSERT_EQ(m_nResult, 0);
@@ -215,7 +224,7 @@ TEST_F(LoadPeaks, ALaterDataChunkReplacesTheTableWithItsOwn)
       test::Riff({test::Fmt(1, 2, 44100, 24), test::Chunk("data", SampleBytes(format, 2, 5000, 1)),
                   test::Chunk("data", SampleBytes(format, 2, 3001, 2))});
   UseBlockSize(64);
-  CDecodePeaks peaks(64);
+  CDecodePeaks peaks(64, 64);
   Read(file, peaks);
   ASSERT_EQ(m_nResult, 0);
   ASSERT_EQ(m_Wave.GetFrameCount(), 3001);
@@ -225,7 +234,7 @@ TEST_F(LoadPeaks, ALaterDataChunkReplacesTheTableWithItsOwn)
 TEST_F(LoadPeaks, AFailedReadLeavesNoTableBehind)
 {
   UseBlockSize(64);
-  CDecodePeaks peaks(64);
+  CDecodePeaks peaks(64, 64);
   Read(WavFile(kFormats[1], 2, 3000, 9), peaks);
   ASSERT_EQ(m_nResult, 0);
   ASSERT_TRUE(peaks.IsCompleteFor(m_Wave.m_pSamples, 2, 3000));
@@ -249,7 +258,7 @@ TEST_F(LoadPeaks, AFailedReadLeavesNoTableBehind)
 TEST_F(LoadPeaks, ATableIsNeverTakenForAnotherSoundOrBlockSize)
 {
   UseBlockSize(64);
-  CDecodePeaks peaks(64);
+  CDecodePeaks peaks(64, 64);
   Read(WavFile(kFormats[1], 2, 3000, 9), peaks);
   ASSERT_EQ(m_nResult, 0);
 
@@ -260,17 +269,23 @@ TEST_F(LoadPeaks, ATableIsNeverTakenForAnotherSoundOrBlockSize)
   for (int f = 0; f < 3000; ++f)
     other.SetSample(f, 0, 0.5f);
   EXPECT_FALSE(peaks.IsCompleteFor(other.m_pSamples, 2, 3000));
-  int64_t bytes = 1;
-  EXPECT_EQ(peaks.Release(other.m_pSamples, 2, 3000, bytes), nullptr);
-  EXPECT_EQ(bytes, 0);
+  float* level1 = nullptr;
+  float* level2 = nullptr;
+  int64_t bytes1 = 1;
+  int64_t bytes2 = 1;
+  EXPECT_FALSE(peaks.Release(other.m_pSamples, 2, 3000, level1, bytes1, level2, bytes2));
+  EXPECT_TRUE(level1 == nullptr && level2 == nullptr);
+  EXPECT_EQ(bytes1 + bytes2, 0);
   // Another shape of the same block.
   EXPECT_FALSE(peaks.IsCompleteFor(m_Wave.m_pSamples, 1, 6000));
   EXPECT_FALSE(peaks.IsCompleteFor(m_Wave.m_pSamples, 2, 2999));
 
-  // An editor of another block size builds its own and leaves the table.
-  UseBlockSize(32);
-  ExpectSameCaches(peaks, false);
-  EXPECT_TRUE(peaks.IsCompleteFor(m_Wave.m_pSamples, 2, 3000));
+  // An editor of other block sizes builds its own and leaves the tables.
+  for (const int group : {64, 16}) {
+    UseBlockSize(group == 64 ? 32 : 64, group);
+    ExpectSameCaches(peaks, false);
+    EXPECT_TRUE(peaks.IsCompleteFor(m_Wave.m_pSamples, 2, 3000));
+  }
 }
 
 TEST_F(LoadPeaks, AFileTheCodecsCannotStreamLeavesTheTableIncompleteAndTheEditorBuildsItsOwn)
@@ -286,7 +301,7 @@ TEST_F(LoadPeaks, AFileTheCodecsCannotStreamLeavesTheTableIncompleteAndTheEditor
   };
   for (const test::Bytes& file : files) {
     UseBlockSize(64);
-    CDecodePeaks peaks(64);
+    CDecodePeaks peaks(64, 64);
     Read(file, peaks);
     ASSERT_EQ(m_nResult, 0);
     ExpectSameCaches(peaks, false);
