@@ -88,7 +88,7 @@ int CWave::ReadWav(FILE* fp)
   if (result == 0)
     TakeSound(staged);
   else if (m_pDecodePeaks)
-    // The samples the table was folded from are not the sound's.
+    // The samples the tables were folded from are not the sound's.
     m_pDecodePeaks->Reset();
   return result;
 }

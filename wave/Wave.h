@@ -431,14 +431,15 @@ public:
   CChunkList m_Chunks;
   ProgressCallback m_Progress;
   // When set (by a document loading a file into this scratch container),
-  // the WAV reader folds the level-1 peak blocks of the samples it
-  // decodes into it, run by run while they are still in the cache; a
-  // failed read leaves it empty. Not owned; readers' staging copies share it.
+  // the WAV reader folds the peak levels of the samples it decodes into
+  // it, run by run soon after they are written (see wave/PeakBlocks.h); a
+  // failed read leaves it empty. Not owned; readers' staging copies share
+  // it.
   CDecodePeaks* m_pDecodePeaks = nullptr;
 
 private:
   bool m_bCancelled = false;
-  // The table the sample codecs feed while a WAV "data" chunk is decoded;
+  // The tables the sample codecs feed while a WAV "data" chunk is decoded;
   // null at every other time (other readers share the codecs).
   CDecodePeaks* m_pDecodingPeaks = nullptr;
 

@@ -290,14 +290,16 @@ TEST_F(LoadPeaks, ATableIsNeverTakenForAnotherSoundOrBlockSize)
 
 TEST_F(LoadPeaks, AFileTheCodecsCannotStreamLeavesTheTableIncompleteAndTheEditorBuildsItsOwn)
 {
-  // 32-bit float is read in one piece, and 4-bit ADPCM byte by byte: the
-  // table is never complete, and the caches come from the samples.
+  // 32-bit float is read in one piece, and 4-bit ADPCM byte by byte; an
+  // empty "data" chunk has no sample block to fold: the table is never
+  // complete, and the caches come from the samples.
   test::Bytes floats;
   for (int i = 0; i < 2 * 3001; ++i)
     floats.F32(std::sin(static_cast<float>(i) * 0.01f) * 1.25f);
   const test::Bytes files[] = {
       test::Riff({test::Fmt(3, 2, 44100, 32), test::Chunk("data", floats)}),
       test::Riff({test::Fmt(2, 1, 8000, 4), test::Chunk("data", SampleBytes(kFormats[0], 1, 999, 3))}),
+      test::Riff({test::Fmt(1, 2, 44100, 16), test::Chunk("data", test::Bytes{})}),
   };
   for (const test::Bytes& file : files) {
     UseBlockSize(64);
