@@ -20,6 +20,7 @@
 #include "state/MainFrameHost.h"
 #include "wave/Mp3Decoder.h"
 #include "wave/OggVorbisReader.h"
+#include "wave/PeakBlocks.h"
 #include "wave/WavPackReader.h"
 
 namespace {
@@ -133,9 +134,15 @@ bool CQuorvaneDoc::LoadFile(const std::string& path)
   CWave scratch;
   scratch.BeginScratch(m_Wave);
   scratch.m_Progress = progress.Callback();
+  // The WAV reader folds the peak levels as it decodes, while each
+  // run of samples is still in the cache: the second pass over the whole
+  // sound is then left out.
+  CDecodePeaks loadPeaks(m_SampleEditor.GetPeakBlockSize1(), m_SampleEditor.GetPeakBlockSize2());
+  scratch.m_pDecodePeaks = &loadPeaks;
   int type = m_nFileType;
   const bool loaded = ReadWithReaders(path, scratch, type);
   scratch.m_Progress = {};
+  scratch.m_pDecodePeaks = nullptr;
   if (!loaded) {
     progress.close();
     AfxMessageBox(UnableToLoad() + QStringLiteral(" ") + QString::fromStdString(path));
@@ -162,7 +169,7 @@ bool CQuorvaneDoc::LoadFile(const std::string& path)
 
   if (m_pMainFrame)
     m_pMainFrame->SetStatusText(QStringLiteral("Creating peak file, please wait..."));
-  m_SampleEditor.UpdatePeakCache();
+  m_SampleEditor.UpdatePeakCache(type == kFileWav ? &loadPeaks : nullptr);
   if (m_pMainFrame)
     m_pMainFrame->SetStatusText(QStringLiteral("Updating view, please wait..."));
   m_SampleEditor.SetClientRect(FirstViewRect());

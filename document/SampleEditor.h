@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <memory>
 
+class CDecodePeaks;
 class CDrawContext;
 struct CMarkerLabelCache;
 class CSkinSettings;
@@ -208,14 +209,21 @@ public:
 
   // --- Peak tables ------------------------------------------------------------
   // Rebuilds both cache levels from the whole sound; after every change of
-  // sample data or channel layout.
-  void UpdatePeakCache();
+  // sample data or channel layout. After a load, loaded (may be null) may
+  // hold the entries the reader folded while decoding: when they are
+  // complete for exactly this sound and both block sizes they are taken
+  // over instead of being built again (and loaded is emptied).
+  void UpdatePeakCache(CDecodePeaks* loaded = nullptr);
   // Lays out the lanes and rebuilds the per-column display peaks; after
   // every view change. Sets m_bRedraw.
   void UpdateDisplayPeaks();
   // Recomputes the lanes from m_nHeight and the channel count.
   void LayoutLanes();
 
+  // Frames per level-1 entry and level-1 entries per level-2 entry (the
+  // skin's, or the default).
+  int GetPeakBlockSize1() const { return BlockSize1(); }
+  int GetPeakBlockSize2() const { return BlockSize2(); }
   // Level-1 and level-2 entries held by the caches (0 when absent).
   int64_t GetPeak1EntryCount() const;
   int64_t GetPeak2EntryCount() const;

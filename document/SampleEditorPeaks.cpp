@@ -14,163 +14,20 @@
 // value, and the display peaks reach the lane edge.
 
 #include <algorithm>
-#include <array>
-#include <cfloat>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
-#include <numeric>
-#include <system_error>
-#include <thread>
-#include <utility>
 #include <vector>
 
 #include "document/SampleEditor.h"
+#include "wave/PeakBlocks.h"
 #include "wave/Wave.h"
 
 namespace {
 
-constexpr float kNoMax = -1.0f;
-constexpr float kNoMin = 1.0f;
-
-// One sample's contribution with the clipping rule for non-finite values.
-inline void Fold(float v, float& max, float& min)
-{
-  if (std::isnan(v)) {
-    max = FLT_MAX;
-    min = -FLT_MAX;
-    return;
-  }
-  v = std::clamp(v, -FLT_MAX, FLT_MAX);
-  if (v > max)
-    max = v;
-  if (v < min)
-    min = v;
-}
-
-// Extremes of frames [first, first + count) of every channel, checked one
-// sample at a time; used for partial blocks and blocks holding non-finite
-// samples.
-void FoldFrames(const float* samples, int channels, int64_t count, float* max, float* min)
-{
-  for (int c = 0; c < channels; ++c) {
-    max[c] = kNoMax;
-    min[c] = kNoMin;
-  }
-  for (int64_t k = 0; k < count; ++k)
-    for (int c = 0; c < channels; ++c)
-      Fold(samples[k * channels + c], max[c], min[c]);
-}
-
-// Four floats in one vector register (GCC vector extension; plain SSE2 on
-// x86-64, NEON on ARM).
-typedef float Float4 __attribute__((vector_size(16)));
-
-// Level-1 entries for whole blocks of a sound with C channels. A block is
-// scanned with lcm(C, 8) running extremes held in vectors of four, so the
-// pass keeps pace with memory; lane j of the group collects channel j % C.
-// A check sum of v x 0 stays 0 unless the block holds a NaN or an infinity;
-// such a block is scanned again with the exact rule.
-template <int C> void BuildFullBlocks(const float* samples, int64_t blocks, int blockFrames, float* out)
-{
-  constexpr int kLanes = std::lcm(C, 8);
-  constexpr int kVectors = kLanes / 4;
-  const int64_t blockSamples = static_cast<int64_t>(blockFrames) * C;
-  const bool vectorFits = blockSamples % kLanes == 0;
-  const Float4 noMax = {kNoMax, kNoMax, kNoMax, kNoMax};
-  const Float4 noMin = {kNoMin, kNoMin, kNoMin, kNoMin};
-  for (int64_t b = 0; b < blocks; ++b) {
-    const float* p = samples + b * blockSamples;
-    float* entry = out + b * C * 2;
-    float max[C];
-    float min[C];
-    bool exact = !vectorFits;
-    if (vectorFits) {
-      Float4 accMax[kVectors];
-      Float4 accMin[kVectors];
-      Float4 check[kVectors];
-      for (int j = 0; j < kVectors; ++j) {
-        accMax[j] = noMax;
-        accMin[j] = noMin;
-        check[j] = Float4{};
-      }
-      for (int64_t i = 0; i < blockSamples; i += kLanes) {
-#pragma GCC unroll 32
-        for (int j = 0; j < kVectors; ++j) {
-          Float4 v;
-          std::memcpy(&v, p + i + j * 4, sizeof v);
-          accMax[j] = v > accMax[j] ? v : accMax[j];
-          accMin[j] = v < accMin[j] ? v : accMin[j];
-          check[j] += v * 0.0f;
-        }
-      }
-      Float4 total = check[0];
-      for (int j = 1; j < kVectors; ++j)
-        total += check[j];
-      if (total[0] + total[1] + total[2] + total[3] == 0.0f) {
-        for (int c = 0; c < C; ++c) {
-          max[c] = kNoMax;
-          min[c] = kNoMin;
-        }
-        for (int j = 0; j < kLanes; ++j) {
-          max[j % C] = std::max(max[j % C], accMax[j / 4][j % 4]);
-          min[j % C] = std::min(min[j % C], accMin[j / 4][j % 4]);
-        }
-      } else {
-        exact = true;
-      }
-    }
-    if (exact)
-      FoldFrames(p, C, blockFrames, max, min);
-    for (int c = 0; c < C; ++c) {
-      entry[c * 2] = max[c];
-      entry[c * 2 + 1] = min[c];
-    }
-  }
-}
-
-using BlockBuilder = void (*)(const float*, int64_t, int, float*);
-
-template <size_t... Is> constexpr auto MakeBuilders(std::index_sequence<Is...>)
-{
-  return std::array<BlockBuilder, sizeof...(Is)>{BuildFullBlocks<static_cast<int>(Is) + 1>...};
-}
-
-constexpr auto kBlockBuilders = MakeBuilders(std::make_index_sequence<CSampleEditor::kMaxLanes>());
-
-// A long sound's level-1 blocks are split among up to eight threads: the
-// pass is bound by memory bandwidth, which one core does not fill (an hour
-// of stereo took 0.25 s with four threads and 0.15 s with eight on a
-// 15-core server). Each thread
-// writes entries of its own; short sounds stay on the calling thread.
-constexpr int64_t kBlocksPerThread = 1 << 16; // 4 Mi frames at 64 per block
-constexpr unsigned kMostThreads = 8;
-
-void BuildBlocksInParallel(BlockBuilder build, const float* samples, int channels, int64_t blocks,
-                           int blockFrames, float* out)
-{
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const int64_t wanted = std::min<int64_t>({blocks / kBlocksPerThread, cores, kMostThreads});
-  if (wanted < 2) {
-    build(samples, blocks, blockFrames, out);
-    return;
-  }
-  const int64_t share = (blocks + wanted - 1) / wanted;
-  std::vector<std::thread> threads;
-  for (int64_t first = share; first < blocks; first += share) {
-    const int64_t count = std::min(share, blocks - first);
-    try {
-      threads.emplace_back(build, samples + first * blockFrames * channels, count, blockFrames,
-                           out + first * channels * 2);
-    } catch (const std::system_error&) {
-      // No thread to be had: this part is built here.
-      build(samples + first * blockFrames * channels, count, blockFrames, out + first * channels * 2);
-    }
-  }
-  build(samples, std::min(share, blocks), blockFrames, out);
-  for (std::thread& thread : threads)
-    thread.join();
-}
+using peakblocks::FoldFrames;
+using peakblocks::FoldSample;
+using peakblocks::kNoMax;
+using peakblocks::kNoMin;
 
 // Grows or shrinks a cache to bytes; on failure the cache is freed.
 bool ResizeCache(float*& cache, int64_t& size, int64_t bytes)
@@ -236,7 +93,7 @@ int64_t CSampleEditor::GetPeak2EntryCount() const
   return m_nPeak2Size / (static_cast<int64_t>(m_nPeakChannels) * 2 * static_cast<int64_t>(sizeof(float)));
 }
 
-void CSampleEditor::UpdatePeakCache()
+void CSampleEditor::UpdatePeakCache(CDecodePeaks* loaded)
 {
   const int channels = ChannelCount();
   const int64_t frames = std::max(FrameCount(), 0);
@@ -251,17 +108,41 @@ void CSampleEditor::UpdatePeakCache()
   const int64_t entryBytes = static_cast<int64_t>(channels) * 2 * static_cast<int64_t>(sizeof(float));
 
   const int64_t entries1 = frames / block1 + 1;
-  m_nPeakChannels = channels;
-  if (!ResizeCache(m_pPeak1, m_nPeak1Size, entries1 * entryBytes)) {
-    // Without level 1 there is nothing to build level 2 from.
-    FreeCache(m_pPeak2, m_nPeak2Size);
-    return;
-  }
   const int64_t fullBlocks = frames / block1;
   const float* samples = m_pWave->m_pSamples;
-  if (fullBlocks > 0)
-    BuildBlocksInParallel(kBlockBuilders[static_cast<size_t>(channels - 1)], samples, channels, fullBlocks,
-                          block1, m_pPeak1);
+  m_nPeakChannels = channels;
+  const int64_t entries2 = entries1 / block2 + 1;
+  // The whole blocks (and whole groups of them) a reader folded as it
+  // decoded this very sound are taken as they are; anything else is built
+  // from the samples.
+  float* loaded1 = nullptr;
+  float* loaded2 = nullptr;
+  int64_t bytes1 = 0;
+  int64_t bytes2 = 0;
+  if (loaded && loaded->BlockFrames() == block1 && loaded->GroupEntries() == block2)
+    loaded->Release(samples, channels, frames, loaded1, bytes1, loaded2, bytes2);
+  int64_t firstGroup = 0;
+  if (loaded1 && loaded2 && bytes1 == entries1 * entryBytes && bytes2 == entries2 * entryBytes) {
+    std::free(m_pPeak1);
+    m_pPeak1 = loaded1;
+    m_nPeak1Size = bytes1;
+    std::free(m_pPeak2);
+    m_pPeak2 = loaded2;
+    m_nPeak2Size = bytes2;
+    firstGroup = fullBlocks / block2;
+  } else {
+    std::free(loaded1);
+    std::free(loaded2);
+    if (!ResizeCache(m_pPeak1, m_nPeak1Size, entries1 * entryBytes)) {
+      // Without level 1 there is nothing to build level 2 from.
+      FreeCache(m_pPeak2, m_nPeak2Size);
+      return;
+    }
+    if (fullBlocks > 0)
+      peakblocks::BuildBlocksInParallel(samples, channels, fullBlocks, block1, m_pPeak1);
+    if (!ResizeCache(m_pPeak2, m_nPeak2Size, entries2 * entryBytes))
+      firstGroup = -1;
+  }
   for (int64_t e = fullBlocks; e < entries1; ++e) {
     // The last, partial block (or the empty entry after the last frame).
     const int64_t first = e * block1;
@@ -275,18 +156,8 @@ void CSampleEditor::UpdatePeakCache()
     }
   }
 
-  const int64_t entries2 = entries1 / block2 + 1;
-  if (!ResizeCache(m_pPeak2, m_nPeak2Size, entries2 * entryBytes))
-    return;
-  for (int64_t j = 0; j < entries2; ++j) {
-    for (int c = 0; c < channels; ++c) {
-      float max = kNoMax;
-      float min = kNoMin;
-      FoldEntries(m_pPeak1, entries1, channels, c, j * block2, block2, max, min);
-      m_pPeak2[(j * channels + c) * 2] = max;
-      m_pPeak2[(j * channels + c) * 2 + 1] = min;
-    }
-  }
+  if (firstGroup >= 0)
+    peakblocks::FoldGroups(m_pPeak1, channels, entries1, block2, firstGroup, entries2 - firstGroup, m_pPeak2);
 }
 
 void CSampleEditor::LayoutLanes()
@@ -353,7 +224,7 @@ void CSampleEditor::UpdateDisplayPeaks()
         const int64_t begin = std::max<int64_t>(first, 0);
         const int64_t end = std::min<int64_t>(first + zoom, frames);
         for (int64_t f = begin; f < end; ++f)
-          Fold(samples[f * channels + c], max, min);
+          FoldSample(samples[f * channels + c], max, min);
       } else if (level == 1) {
         FoldEntries(m_pPeak1, entries1, channels, c, first / block1, zoom / block1, max, min);
       } else {

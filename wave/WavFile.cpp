@@ -8,6 +8,7 @@
 #include "platform/Endian.h"
 #include "platform/SafeFile.h"
 #include "wave/ChunkIo.h"
+#include "wave/PeakBlocks.h"
 #include "wave/ReadSupport.h"
 #include "wave/Wave.h"
 
@@ -79,11 +80,16 @@ int CWave::ReadWav(FILE* fp)
 {
   if (!CheckRiffWave(fp))
     return -1;
+  if (m_pDecodePeaks)
+    m_pDecodePeaks->Reset();
   CWave staged;
   staged.BeginStaging(*this);
   const int result = staged.ReadWavChunks(fp, nullptr);
   if (result == 0)
     TakeSound(staged);
+  else if (m_pDecodePeaks)
+    // The samples the tables were folded from are not the sound's.
+    m_pDecodePeaks->Reset();
   return result;
 }
 
@@ -187,10 +193,16 @@ bool CWave::ReadDataChunk(FILE* fp)
     return false;
   }
   m_nFrames = static_cast<int32_t>(frames);
+  if (m_pDecodePeaks)
+    m_pDecodePeaks->Begin(m_pSamples, m_nChannels, frames);
   if (frames > 0) {
     waveio::CPagePopulator populate(m_pSamples, static_cast<size_t>(GetSampleCount()) * sizeof(float));
+    m_pDecodingPeaks = m_pDecodePeaks;
     DecodeSamples(fp);
+    m_pDecodingPeaks = nullptr;
   }
+  if (m_pDecodePeaks)
+    m_pDecodePeaks->Finish();
   leaveChunk();
   if (m_nFormatTag == CFmtChunk::kTagExtensible)
     m_nFormatTag = CFmtChunk::kTagPcm;

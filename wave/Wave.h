@@ -24,6 +24,8 @@
 #include "wave/MarkerList.h"
 #include "wave/VolumeAutomation.h"
 
+class CDecodePeaks;
+
 class CWave {
 public:
   static constexpr int kMaxChannels = 16;
@@ -428,9 +430,18 @@ public:
   CVolumeAutomation m_Automation;
   CChunkList m_Chunks;
   ProgressCallback m_Progress;
+  // When set (by a document loading a file into this scratch container),
+  // the WAV reader folds the peak levels of the samples it decodes into
+  // it, run by run soon after they are written (see wave/PeakBlocks.h); a
+  // failed read leaves it empty. Not owned; readers' staging copies share
+  // it.
+  CDecodePeaks* m_pDecodePeaks = nullptr;
 
 private:
   bool m_bCancelled = false;
+  // The tables the sample codecs feed while a WAV "data" chunk is decoded;
+  // null at every other time (other readers share the codecs).
+  CDecodePeaks* m_pDecodingPeaks = nullptr;
 
   // Calls perSample on every sample, frame block by frame block, with
   // progress and the cancel query between blocks; false (WasCancelled)

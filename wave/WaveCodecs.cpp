@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/Endian.h"
+#include "wave/PeakBlocks.h"
 #include "wave/SampleBlocks.h"
 #include "wave/SampleCodec.h"
 #include "wave/Wave.h"
@@ -44,10 +45,11 @@ void ReportBlocks(const ProgressCallback* progress, int64_t first, int64_t last,
 
 // Reads frames x channels samples of width bytes each into out, decoding a
 // chunk at a time. A short read decodes the whole samples it got and
-// zero-fills the rest; the full blocks before it report progress.
+// zero-fills the rest; the full blocks before it report progress. peaks
+// (may be null) folds each chunk's samples while they are in the cache.
 template <typename Decode>
 bool ReadBlocks(FILE* fp, float* out, int64_t frames, int channels, size_t width,
-                const ProgressCallback* progress, Decode decode)
+                const ProgressCallback* progress, Decode decode, CDecodePeaks* peaks = nullptr)
 {
   uint8_t buffer[kMaxBlockBytes];
   const int64_t chunkFrames = FramesPerChunk(channels, width);
@@ -61,10 +63,14 @@ bool ReadBlocks(FILE* fp, float* out, int64_t frames, int channels, size_t width
     const int64_t firstBlock = done / kBlockFrames;
     if (got < samples) {
       std::fill(dest + got, out + frames * channels, 0.0f);
+      if (peaks)
+        peaks->Decoded(frames);
       const auto gotFrames = static_cast<int64_t>(got / static_cast<size_t>(channels));
       ReportBlocks(progress, firstBlock, firstBlock + gotFrames / kBlockFrames, fullBlocks);
       return false;
     }
+    if (peaks)
+      peaks->Decoded(done + n);
     ReportBlocks(progress, firstBlock, firstBlock + n / kBlockFrames, fullBlocks);
     done += n;
   }
@@ -182,8 +188,9 @@ private:
 bool CWave::ReadPcm8(FILE* fp, int sign)
 {
   if (sign == kUnsigned)
-    return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 1, &m_Progress, DecodeU8Block);
-  return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 1, &m_Progress, DecodeS8Block);
+    return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 1, &m_Progress, DecodeU8Block,
+                      m_pDecodingPeaks);
+  return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 1, &m_Progress, DecodeS8Block, m_pDecodingPeaks);
 }
 
 bool CWave::WritePcm8(FILE* fp, const float* samples, int64_t frames, int sign) const
@@ -198,12 +205,16 @@ bool CWave::ReadPcm16(FILE* fp, int sign, int order)
   if (sign == kUnsigned) {
     // The big-endian unsigned reader reports no progress.
     if (big)
-      return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 2, nullptr, DecodeU16Block<Order::Big>);
-    return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 2, &m_Progress, DecodeU16Block<Order::Little>);
+      return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 2, nullptr, DecodeU16Block<Order::Big>,
+                        m_pDecodingPeaks);
+    return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 2, &m_Progress, DecodeU16Block<Order::Little>,
+                      m_pDecodingPeaks);
   }
   if (big)
-    return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 2, &m_Progress, DecodeS16Block<Order::Big>);
-  return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 2, &m_Progress, DecodeS16Block<Order::Little>);
+    return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 2, &m_Progress, DecodeS16Block<Order::Big>,
+                      m_pDecodingPeaks);
+  return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 2, &m_Progress, DecodeS16Block<Order::Little>,
+                    m_pDecodingPeaks);
 }
 
 bool CWave::WritePcm16(FILE* fp, const float* samples, int64_t frames, int sign, int order) const
@@ -219,8 +230,10 @@ bool CWave::WritePcm16(FILE* fp, const float* samples, int64_t frames, int sign,
 bool CWave::ReadPcm24(FILE* fp, int order)
 {
   if (order == kBigEndian)
-    return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 3, nullptr, Decode24Block<Order::Big>);
-  return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 3, nullptr, Decode24Block<Order::Little>);
+    return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 3, nullptr, Decode24Block<Order::Big>,
+                      m_pDecodingPeaks);
+  return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 3, nullptr, Decode24Block<Order::Little>,
+                    m_pDecodingPeaks);
 }
 
 bool CWave::WritePcm24(FILE* fp, const float* samples, int64_t frames, int order) const
@@ -232,8 +245,10 @@ bool CWave::WritePcm24(FILE* fp, const float* samples, int64_t frames, int order
 bool CWave::ReadPcm32(FILE* fp, int order)
 {
   if (order == kBigEndian)
-    return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 4, nullptr, DecodeS32Block<Order::Big>);
-  return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 4, &m_Progress, DecodeS32Block<Order::Little>);
+    return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 4, nullptr, DecodeS32Block<Order::Big>,
+                      m_pDecodingPeaks);
+  return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 4, &m_Progress, DecodeS32Block<Order::Little>,
+                    m_pDecodingPeaks);
 }
 
 bool CWave::WritePcm32(FILE* fp, const float* samples, int64_t frames, int order) const
@@ -272,7 +287,7 @@ bool CWave::WriteFloat32(FILE* fp, const float* samples, int64_t frames) const
 
 bool CWave::ReadFloat64(FILE* fp)
 {
-  return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 8, &m_Progress, DecodeF64Block);
+  return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 8, &m_Progress, DecodeF64Block, m_pDecodingPeaks);
 }
 
 bool CWave::WriteFloat64(FILE* fp, const float* samples, int64_t frames) const
@@ -282,12 +297,14 @@ bool CWave::WriteFloat64(FILE* fp, const float* samples, int64_t frames) const
 
 bool CWave::ReadMuLaw(FILE* fp)
 {
-  return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 1, nullptr, TableDecoder(MuLawTable()));
+  return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 1, nullptr, TableDecoder(MuLawTable()),
+                    m_pDecodingPeaks);
 }
 
 bool CWave::ReadALaw(FILE* fp)
 {
-  return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 1, nullptr, TableDecoder(ALawTable()));
+  return ReadBlocks(fp, m_pSamples, m_nFrames, m_nChannels, 1, nullptr, TableDecoder(ALawTable()),
+                    m_pDecodingPeaks);
 }
 
 bool CWave::DecodeAdpcm(FILE* fp)

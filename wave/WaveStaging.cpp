@@ -68,6 +68,7 @@ void CWave::BeginStaging(const CWave& target)
   m_nSampleRate = target.m_nSampleRate;
   m_nBitsPerSample = target.m_nBitsPerSample;
   m_Progress = target.m_Progress;
+  m_pDecodePeaks = target.m_pDecodePeaks;
   // Clearing the loops keeps the sampler header, so a file without "smpl"
   // leaves the target's header as it was.
   const CLoopChunk& loops = target.m_Loops;

@@ -14,6 +14,7 @@
 #include "document/HistoryDlg.h"
 #include "document/QuorvaneDoc.h"
 #include "document/QuorvaneView.h"
+#include "document/SampleEditor.h"
 #include "framework/RecentFileList.h"
 #include "platform/DynamicLibrary.h"
 #include "res/CommandIds.h"
@@ -218,6 +219,44 @@ TEST_F(DocumentLoad, AfterALoadTheMainStatusBarTellsTheLastStepAndTheProgressWin
   for (QWidget* window : QApplication::topLevelWidgets())
     EXPECT_FALSE(window->isVisible() && window->objectName() == "210") << "the progress window";
   EXPECT_EQ(m_App.App()->GetRecentFileList()->GetFile(0), m_App.File("tone.wav"));
+}
+
+// The peak caches and the first picture of a document are those a rebuild
+// from its samples gives, whether the reader folded the first level as it
+// decoded (a long WAV) or the editor built it after the load (AIFF), and
+// again after a reload.
+TEST_F(DocumentLoad, TheFirstPictureAndThePeakCachesEqualARebuildFromTheSamples)
+{
+  auto caches = [](const CSampleEditor& editor) {
+    std::vector<float> all(editor.m_pPeak1, editor.m_pPeak1 + editor.m_nPeak1Size / sizeof(float));
+    all.insert(all.end(), editor.m_pPeak2, editor.m_pPeak2 + editor.m_nPeak2Size / sizeof(float));
+    return all;
+  };
+  // Three channels, an odd length, long enough to be folded beside the
+  // reader; tones with noise, so that every block has its own extremes.
+  for (const char* name : {"long.wav", "long.aif"}) {
+    SCOPED_TRACE(name);
+    const std::string path = m_App.File(name);
+    ASSERT_TRUE(test::RunSox({"-r", "44100", "-n", "-c", "3", "-b", "24", path, "synth", "1102501s", "sine",
+                              "300", "sine", "500", "whitenoise", "vol", "0.7"}));
+    CQuorvaneDoc* document = m_App.Open(path);
+    ASSERT_TRUE(document);
+    ASSERT_EQ(document->m_Wave.GetFrameCount(), 1102501);
+    CSampleEditor& editor = document->m_SampleEditor;
+    CQuorvaneView* view = test::ViewOf(document);
+    ASSERT_TRUE(view);
+    const QImage opened = test::Render(view);
+    const std::vector<float> loaded = caches(editor);
+
+    editor.UpdatePeakCache();
+    EXPECT_EQ(caches(editor), loaded);
+    editor.UpdateDisplayPeaks();
+    EXPECT_EQ(test::Render(view), opened);
+
+    document->OnReloadFromFile();
+    EXPECT_EQ(caches(editor), loaded);
+    EXPECT_EQ(test::Render(view), opened);
+  }
 }
 
 class DocumentReload : public DocumentLoad {
