@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -621,7 +622,16 @@ TEST_F(Record, RecordDuringTwoSecondsFromThePacedInputEqualsTheFile)
                                             ? ""
                                             : m_App.MessageTexts().back().toStdString());
   EXPECT_EQ(Frame().GetStatusText(), QStringLiteral("Recording during : 2 seconds"));
-  ASSERT_TRUE(PumpUntil([&] { return !Frame().m_bRecording; }, 15000)) << "the third tick stops it";
+  // Overruns of the capture device (a loaded machine), seen while it is open.
+  int overruns = 0;
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        if (Frame().m_bRecording)
+          overruns = std::max(overruns, Frame().GetWaveIn().GetOverrunCount());
+        return !Frame().m_bRecording;
+      },
+      15000))
+      << "the third tick stops it";
   m_App.ProcessEvents();
   EXPECT_TRUE(m_App.MessageTexts().empty());
 
@@ -660,7 +670,10 @@ TEST_F(Record, RecordDuringTwoSecondsFromThePacedInputEqualsTheFile)
   // late one, reads its port's last period again. The comparison finds the
   // file again after such a skip or a repeat of at most a few periods;
   // anything else (a jump that is no whole period, a repeat of one of the
-  // program's own blocks, a wrong value) is a failure.
+  // program's own blocks, a wrong value) is a failure. After an overrun
+  // of the capture device, the JACK plug-in's buffer restarts and may hand
+  // over an older period of the file: then a jump of whole periods to
+  // anywhere in the file is the device's, not the program's.
   constexpr int kJackPeriod = 256;
   constexpr int kJackRepeat = 4 * kJackPeriod;
   static_assert(kJackRepeat < kBlock, "a repeated program block stays a failure");
@@ -678,11 +691,13 @@ TEST_F(Record, RecordDuringTwoSecondsFromThePacedInputEqualsTheFile)
     int next = find(f, at + 1, at + 48000);
     if (next < 0)
       next = find(f, at - kJackRepeat, at);
+    if (next < 0 && overruns > 0)
+      next = find(f, 0, sourceFrames);
     if (next < 0 || (next - at) % kJackPeriod != 0) {
       ADD_FAILURE() << "frame " << f << ": " << recorded[static_cast<size_t>(f) * 2] << ", "
                     << recorded[static_cast<size_t>(f) * 2 + 1] << " instead of file frame " << at << ": "
                     << left << ", " << right << "; these frames stand at file frame "
-                    << find(f, 0, sourceFrames);
+                    << find(f, 0, sourceFrames) << "; " << overruns << " overruns";
       break;
     }
     std::fprintf(stderr, "the file resumes at recorded frame %d: file frame %d, %d frames on\n", f, next,
