@@ -338,22 +338,12 @@ void CDrawContext::TextOut(int x, int y, const QString& text)
 {
   if (text.isEmpty())
     return;
-  if (m_BkMode == kOpaque) {
-    const QSize extent = GetTextExtent(text);
-    FillSolidRect(x, y, extent.width(), extent.height(), m_BkColor);
-  }
-  m_Painter.setFont(m_Font);
-  m_Painter.setPen(m_TextColor);
-  m_Painter.setBackgroundMode(Qt::TransparentMode);
-  m_bPenApplied = false;
-  m_bBackgroundApplied = false;
+  PrepareText(x, y, m_BkMode == kOpaque ? GetTextExtent(text) : QSize());
   m_Painter.drawText(x, y + m_Metrics.ascent(), text);
 }
 
-void CDrawContext::TextOut(int x, int y, const QStaticText& text, const QSize& extent)
+void CDrawContext::PrepareText(int x, int y, const QSize& extent)
 {
-  if (text.text().isEmpty())
-    return;
   if (m_BkMode == kOpaque)
     FillSolidRect(x, y, extent.width(), extent.height(), m_BkColor);
   m_Painter.setFont(m_Font);
@@ -361,6 +351,13 @@ void CDrawContext::TextOut(int x, int y, const QStaticText& text, const QSize& e
   m_Painter.setBackgroundMode(Qt::TransparentMode);
   m_bPenApplied = false;
   m_bBackgroundApplied = false;
+}
+
+void CDrawContext::TextOut(int x, int y, const QStaticText& text, const QSize& extent)
+{
+  if (text.text().isEmpty())
+    return;
+  PrepareText(x, y, extent);
   // The painter puts a laid-out line's baseline at its top plus the font's
   // unrounded ascent; drawText's baseline is at the rounded one.
   const qreal ascent = QFontMetricsF(m_Font, m_Painter.device()).ascent();

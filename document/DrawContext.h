@@ -102,6 +102,9 @@ private:
   // Clips a line whose ends lie far outside the device; false when none of
   // it is left.
   bool ClipToDevice(QPoint& a, QPoint& b) const;
+  // The opaque background (extent at x, y), the font and the text colour
+  // of a text draw.
+  void PrepareText(int x, int y, const QSize& extent);
   // columns > 1 only for a vertical line: the same pixels in that many
   // neighbouring columns from a's.
   void RasterizeLine(const QPoint& a, const QPoint& b, int columns = 1);
