@@ -101,7 +101,10 @@ double LoadMs(const std::string& path)
       3);
 }
 
-double RedrawMs(CWave& wave)
+// scroll: every paint one column further, so that nothing kept from the
+// paint before can be used as it was (the envelope's layer is painted
+// afresh each time).
+double RedrawMs(CWave& wave, bool scroll = false)
 {
   CSkinSettings skin;
   CSampleEditor editor;
@@ -114,6 +117,10 @@ double RedrawMs(CWave& wave)
   QImage image(1600, 600, QImage::Format_RGB32);
   QPainter painter(&image);
   const auto paint = [&] {
+    if (scroll) {
+      editor.m_nFirstFrame = editor.m_nFirstFrame == 0 ? editor.m_nZoom : 0;
+      editor.UpdateDisplayPeaks();
+    }
     editor.m_bRedraw = 1;
     editor.Draw(painter);
   };
@@ -162,6 +169,7 @@ int main(int argc, char** argv)
     const double savePlain = SaveMs(wave, plainPath);
     const double loadPlain = LoadMs(plainPath);
     const double drawPlain = RedrawMs(wave);
+    const double drawPlainScrolled = RedrawMs(wave, true);
     AddMarkersAndEnvelope(wave);
     // Where the redraw's time goes: the markers alone, the envelope alone.
     CVolumeAutomation envelope;
@@ -171,6 +179,7 @@ int main(int argc, char** argv)
     CMarkerList markers;
     wave.m_Markers.Swap(markers);
     const double drawEnvelopeOnly = RedrawMs(wave);
+    const double drawEnvelopeScrolled = RedrawMs(wave, true);
     wave.m_Markers.Swap(markers);
     const double saveMarked = SaveMs(wave, markedPath);
     const double loadMarked = LoadMs(markedPath);
@@ -180,6 +189,7 @@ int main(int argc, char** argv)
     Report("zoomed-out redraw, markers and envelope", drawPlain, drawMarked, 1.5);
     Report("  of which the 10000 markers alone", drawPlain, drawMarkersOnly, 1.5);
     Report("  of which the envelope alone", drawPlain, drawEnvelopeOnly, 1.5);
+    Report("  the envelope alone, scrolled at each paint", drawPlainScrolled, drawEnvelopeScrolled, 1.5);
     std::filesystem::remove(plainPath);
     std::filesystem::remove(markedPath);
   }
