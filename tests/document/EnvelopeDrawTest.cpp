@@ -93,7 +93,9 @@ public:
 
   QImage Blank(qreal ratio) const
   {
-    QImage image(QSize(m_Editor.m_nWidth, m_Editor.m_nHeight) * ratio, QImage::Format_RGB32);
+    // Taller than the view at first, so that the view can change its size
+    // on the same image.
+    QImage image(QSize(kWidth, kHeight + 40) * ratio, QImage::Format_RGB32);
     image.setDevicePixelRatio(ratio);
     image.fill(qRgb(255, 0, 255));
     return image;
@@ -252,6 +254,13 @@ INSTANTIATE_TEST_SUITE_P(
         Edit{"resized",
              [](auto&, auto&, CSampleEditor& e, auto&) {
                e.SetClientRect({0, 0, kWidth - 100, kHeight + 40});
+               e.UpdateDisplayPeaks();
+             },
+             true},
+        // The same image, a shorter view: only the lanes change.
+        Edit{"viewShortened",
+             [](auto&, auto&, CSampleEditor& e, auto&) {
+               e.SetClientRect({0, 0, kWidth, kHeight - 60});
                e.UpdateDisplayPeaks();
              },
              true},
