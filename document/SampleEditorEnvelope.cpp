@@ -19,12 +19,13 @@
 // opaque colours and nothing else: opaque solid pens (the points' squares
 // take the pen colour and its lit and shaded edges, all opaque), no
 // antialiasing, full opacity, the usual composition and a painter that
-// neither moves nor turns, on an image of the raster engine's usual 32-bit
-// kinds. Every pixel of the layer is then either left untouched or holds
-// the last colour written to it, which compositing puts on the picture;
-// the painter's clip limits the compositing as it would have limited the
-// painting. Anything else, and the dragged point's value label (text is
-// blended), is painted directly every time.
+// neither moves nor turns nor scales beyond the image's pixel ratio, on an
+// image of the raster engine's usual 32-bit kinds. Every pixel of the layer
+// is then either left untouched or holds the last colour written to it,
+// which compositing puts on the picture; the painter's clip limits the
+// compositing as it would have limited the painting. Anything else, and the
+// dragged point's value label (text is blended), is painted directly every
+// time.
 
 #include <QImage>
 #include <QPaintEngine>
@@ -74,7 +75,8 @@ namespace {
 
 bool OpaqueSolid(const QPen& pen)
 {
-  return pen.style() == Qt::SolidLine && pen.brush().style() == Qt::SolidPattern && pen.color().alpha() == 255;
+  return pen.style() == Qt::SolidLine && pen.brush().style() == Qt::SolidPattern &&
+         pen.color().alpha() == 255;
 }
 
 // The target is one on which compositing an opaque-or-untouched layer
@@ -85,13 +87,15 @@ bool LayerFits(const QPainter& painter)
   const QPaintEngine* engine = painter.paintEngine();
   if (!device || !engine || device->devType() != QInternal::Image || engine->type() != QPaintEngine::Raster)
     return false;
-  const QImage::Format format = static_cast<const QImage*>(device)->format();
-  if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied)
+  const QImage& image = *static_cast<const QImage*>(device);
+  if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32_Premultiplied)
     return false;
-  if (static_cast<const QImage*>(device)->devicePixelRatio() != 1.0)
-    return false;
+  // The image's own pixel ratio is the only scale allowed: the layer has
+  // it too, so compositing is pixel for pixel.
+  const qreal ratio = image.devicePixelRatio();
   return painter.opacity() == 1.0 && painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
-         painter.combinedTransform().isIdentity() && !painter.testRenderHint(QPainter::Antialiasing);
+         painter.combinedTransform() == QTransform::fromScale(ratio, ratio) &&
+         !painter.testRenderHint(QPainter::Antialiasing);
 }
 
 } // namespace

@@ -57,7 +57,8 @@ public:
     ASSERT_TRUE(m_Wave.Create(kRate, channels, 16, kFrames, 1));
     for (int64_t f = 0; f < kFrames; ++f)
       for (int c = 0; c < channels; ++c)
-        m_Wave.SetSample(f, c, static_cast<float>(0.7 * std::sin(2 * std::numbers::pi * (200 + 150 * c) * f / kRate)));
+        m_Wave.SetSample(
+            f, c, static_cast<float>(0.7 * std::sin(2 * std::numbers::pi * (200 + 150 * c) * f / kRate)));
     m_Wave.m_Automation.Clear();
     m_Wave.m_Automation.SetLength(kFrames);
     m_Editor.SetWave(&m_Wave);
@@ -187,19 +188,20 @@ TEST_P(EnvelopeViewTest, TheKeptLayerGivesThePlainPicture)
   EXPECT_EQ(m_Editor.GetEnvelopeLayerPaints(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Views, EnvelopeViewTest,
-    ::testing::Values(
-        // A few points, many columns apart.
-        Case{"sparse", 2, 12, kFitZoom, 0, false},
-        // Several points per column.
-        Case{"dense", 2, 1500, kFitZoom, 0, false},
-        Case{"denseUnderASelection", 2, 1500, kFitZoom, 0, true},
-        // Zoomed in: a few points in view, the rest left and right of it.
-        Case{"pointsOffBothSides", 2, 600, 16, 20 * kRate, true},
-        Case{"samplesApart", 2, 3000, -4, 30 * kRate, false},
-        Case{"fourChannels", 4, 700, kFitZoom, 0, true}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Views, EnvelopeViewTest,
+                         ::testing::Values(
+                             // A few points, many columns apart.
+                             Case{"sparse", 2, 12, kFitZoom, 0, false},
+                             // Several points per column.
+                             Case{"dense", 2, 1500, kFitZoom, 0, false},
+                             Case{"denseUnderASelection", 2, 1500, kFitZoom, 0, true},
+                             // Zoomed in: a few points in view, the rest left and right of it.
+                             Case{"pointsOffBothSides", 2, 600, 16, 20 * kRate, true},
+                             Case{"samplesApart", 2, 3000, -4, 30 * kRate, false},
+                             Case{"fourChannels", 4, 700, kFitZoom, 0, true}),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           return std::string(info.param.what);
+                         });
 
 // --- What the layer is painted from -------------------------------------------------
 
@@ -230,7 +232,8 @@ TEST_P(EnvelopeEditTest, AChangeBetweenPaintsIsShown)
 INSTANTIATE_TEST_SUITE_P(
     Edits, EnvelopeEditTest,
     ::testing::Values(
-        Edit{"pointValue", [](auto&, CWave& w, auto&, auto&) { w.m_Automation.SetPointValue(50, 1, 0.97f); }, true},
+        Edit{"pointValue", [](auto&, CWave& w, auto&, auto&) { w.m_Automation.SetPointValue(50, 1, 0.97f); },
+             true},
         Edit{"pointPosition",
              [](auto&, CWave& w, auto&, auto&) {
                w.m_Automation.SetPointPosition(60, 0, w.m_Automation.GetPointPosition(60, 0) + 3 * kFitZoom);
@@ -242,14 +245,18 @@ INSTANTIATE_TEST_SUITE_P(
              },
              true},
         Edit{"pointInserted",
-             [](auto&, CWave& w, auto&, auto&) { ASSERT_TRUE(w.m_Automation.InsertPoint(kRate + 77, 0.1f, 1, 2)); },
+             [](auto&, CWave& w, auto&, auto&) {
+               ASSERT_TRUE(w.m_Automation.InsertPoint(kRate + 77, 0.1f, 1, 2));
+             },
              true},
-        Edit{"pointDeleted", [](auto&, CWave& w, auto&, auto&) { ASSERT_TRUE(w.m_Automation.DeletePoint(100, 0)); },
-             true},
+        Edit{"pointDeleted",
+             [](auto&, CWave& w, auto&, auto&) { ASSERT_TRUE(w.m_Automation.DeletePoint(100, 0)); }, true},
         Edit{"channelInverted", [](auto&, CWave& w, auto&, auto&) { w.m_Automation.InvertChannel(1); }, true},
         Edit{"zoomed", [](EnvelopeDrawTest& t, auto&, auto&, auto&) { t.View(kFitZoom / 2, 0); }, true},
         Edit{"scrolledByAColumn",
-             [](EnvelopeDrawTest& t, auto&, CSampleEditor& e, auto&) { t.View(kFitZoom, e.m_nFirstFrame + kFitZoom); },
+             [](EnvelopeDrawTest& t, auto&, CSampleEditor& e, auto&) {
+               t.View(kFitZoom, e.m_nFirstFrame + kFitZoom);
+             },
              true},
         Edit{"resized",
              [](auto&, auto&, CSampleEditor& e, auto&) {
@@ -325,8 +332,19 @@ TEST_F(EnvelopeDrawTest, PaintersTheLayerDoesNotFitPaintDirectly)
   };
   for (const Setup& setup : painters)
     ExpectSamePicture(1.0, setup);
-  ExpectSamePicture(2.0);
   EXPECT_EQ(m_Editor.GetEnvelopeLayerPaints(), 0u);
+}
+
+TEST_F(EnvelopeDrawTest, ATwiceDensityImage)
+{
+  Envelope(900);
+  ExpectSamePicture(2.0);
+  ExpectSamePicture(2.0, [](QPainter& painter) { painter.setClipRect(QRect(123, 17, 201, 150)); });
+  EXPECT_EQ(m_Editor.GetEnvelopeLayerPaints(), 1u);
+  // The same view at the usual density is another image: painted afresh.
+  ExpectSamePicture(1.0);
+  ExpectSamePicture(1.5);
+  EXPECT_EQ(m_Editor.GetEnvelopeLayerPaints(), 3u);
 }
 
 TEST_F(EnvelopeDrawTest, TheDraggedPointsValueIsPaintedDirectly)
