@@ -5,8 +5,11 @@
 //      (goal at most 1.5 x). Three runs on the shared build machine gave,
 //      for the redraw: with the markers alone 0.9-1.6 x (93-131 x while
 //      every marker's line and label were drawn in turn), with the envelope
-//      as well 3.3-4.7 x, the envelope alone 2.8-4.4 x: what is left over
-//      the goal is the envelope's own drawing.
+//      as well 3.3-4.7 x, the envelope alone 2.8-4.4 x. With the envelope
+//      kept as a layer between paints of an unchanged view: the envelope
+//      alone 1.2-1.5 x, markers and envelope 1.6-2.9 x (the plain redraw
+//      itself ran 3.4-6.0 ms); with the view scrolled at each paint, so that
+//      the layer is painted afresh every time, the envelope alone 3.8-7.9 x.
 //   2. Paste and mix of a 1-second stereo clipboard at 1,000 markers of a
 //      10-minute stereo sound against a plain loop adding the same samples
 //      at the same offsets (goal at most 1.5 x), and the write of its
