@@ -5,8 +5,11 @@
 //      (goal at most 1.5 x). Three runs on the shared build machine gave,
 //      for the redraw: with the markers alone 0.9-1.6 x (93-131 x while
 //      every marker's line and label were drawn in turn), with the envelope
-//      as well 3.3-4.7 x, the envelope alone 2.8-4.4 x: what is left over
-//      the goal is the envelope's own drawing.
+//      as well 3.3-4.7 x, the envelope alone 2.8-4.4 x. With the envelope
+//      kept as a layer between paints of an unchanged view: the envelope
+//      alone 1.2-1.5 x, markers and envelope 1.6-2.9 x (the plain redraw
+//      itself ran 3.4-6.0 ms); with the view scrolled at each paint, so that
+//      the layer is painted afresh every time, the envelope alone 3.8-7.9 x.
 //   2. Paste and mix of a 1-second stereo clipboard at 1,000 markers of a
 //      10-minute stereo sound against a plain loop adding the same samples
 //      at the same offsets (goal at most 1.5 x), and the write of its
@@ -101,7 +104,10 @@ double LoadMs(const std::string& path)
       3);
 }
 
-double RedrawMs(CWave& wave)
+// scroll: every paint one column further, so that nothing kept from the
+// paint before can be used as it was (the envelope's layer is painted
+// afresh each time).
+double RedrawMs(CWave& wave, bool scroll = false)
 {
   CSkinSettings skin;
   CSampleEditor editor;
@@ -114,6 +120,10 @@ double RedrawMs(CWave& wave)
   QImage image(1600, 600, QImage::Format_RGB32);
   QPainter painter(&image);
   const auto paint = [&] {
+    if (scroll) {
+      editor.m_nFirstFrame = editor.m_nFirstFrame == 0 ? editor.m_nZoom : 0;
+      editor.UpdateDisplayPeaks();
+    }
     editor.m_bRedraw = 1;
     editor.Draw(painter);
   };
@@ -162,6 +172,7 @@ int main(int argc, char** argv)
     const double savePlain = SaveMs(wave, plainPath);
     const double loadPlain = LoadMs(plainPath);
     const double drawPlain = RedrawMs(wave);
+    const double drawPlainScrolled = RedrawMs(wave, true);
     AddMarkersAndEnvelope(wave);
     // Where the redraw's time goes: the markers alone, the envelope alone.
     CVolumeAutomation envelope;
@@ -171,6 +182,7 @@ int main(int argc, char** argv)
     CMarkerList markers;
     wave.m_Markers.Swap(markers);
     const double drawEnvelopeOnly = RedrawMs(wave);
+    const double drawEnvelopeScrolled = RedrawMs(wave, true);
     wave.m_Markers.Swap(markers);
     const double saveMarked = SaveMs(wave, markedPath);
     const double loadMarked = LoadMs(markedPath);
@@ -180,6 +192,7 @@ int main(int argc, char** argv)
     Report("zoomed-out redraw, markers and envelope", drawPlain, drawMarked, 1.5);
     Report("  of which the 10000 markers alone", drawPlain, drawMarkersOnly, 1.5);
     Report("  of which the envelope alone", drawPlain, drawEnvelopeOnly, 1.5);
+    Report("  the envelope alone, scrolled at each paint", drawPlainScrolled, drawEnvelopeScrolled, 1.5);
     std::filesystem::remove(plainPath);
     std::filesystem::remove(markedPath);
   }

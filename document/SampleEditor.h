@@ -30,6 +30,7 @@
 class CDecodePeaks;
 class CDrawContext;
 struct CMarkerLabelCache;
+struct CEnvelopeLayer;
 class CSkinSettings;
 class CWave;
 class QPainter;
@@ -243,7 +244,16 @@ public:
   void DrawLoopPoints(CDrawContext& dc) const;
   void DrawMarkers(CDrawContext& dc) const;
   void DrawHorizontalMarkers(CDrawContext& dc) const;
+  // The envelope: the layer kept from an earlier paint when everything it
+  // was painted from is the same, otherwise PaintVolumeAutomation.
   void DrawVolumeAutomation(CDrawContext& dc) const;
+  // The envelope painted segment by segment and point by point: each
+  // channel's line with its pen, then its points' squares (and the dragged
+  // point's value).
+  void PaintVolumeAutomation(CDrawContext& dc) const;
+  // How many times the envelope's layer has been painted afresh (0 while it
+  // has never been used).
+  uint64_t GetEnvelopeLayerPaints() const;
   // The two curved automation segments, from dc's current point to (x, y):
   // a cosine ease and a quadratic ease-in, one line per pixel column, no
   // further than the view's right edge.
@@ -303,6 +313,8 @@ public:
   // The marker labels' measurements and layouts, kept between paints by
   // the painting code (which alone knows the type).
   mutable std::shared_ptr<CMarkerLabelCache> m_pMarkerLabels;
+  // The envelope's last painted layer and what it was painted from.
+  mutable std::shared_ptr<CEnvelopeLayer> m_pEnvelopeLayer;
 
 private:
   // The zoom, with the never-expected 0 read as 1 so that no division or

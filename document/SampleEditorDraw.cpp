@@ -6,8 +6,8 @@
 // centre and quarter lines), the waveform (per-column display peaks when
 // zoomed out, joined samples when zoomed in), then the overlays: selection
 // subdivisions, the first loop, the markers (SampleEditorMarkers.cpp), the
-// horizontal markers and the volume automation. Every colour comes from the
-// skin.
+// horizontal markers and the volume automation (kept between paints as a
+// layer, SampleEditorEnvelope.cpp). Every colour comes from the skin.
 //
 // Positions are computed in 64 bits or in floating point and clamped before
 // they become pixel coordinates; a NaN or infinite sample is drawn clipped
@@ -346,7 +346,7 @@ void CSampleEditor::DrawHorizontalMarkers(CDrawContext& dc) const
   }
 }
 
-void CSampleEditor::DrawVolumeAutomation(CDrawContext& dc) const
+void CSampleEditor::PaintVolumeAutomation(CDrawContext& dc) const
 {
   if (!m_pWave || !m_pSkin)
     return;
