@@ -19,6 +19,7 @@
 #include "document/SampleEditor.h"
 #include "document/SkinObjects.h"
 #include "document/SkinSettings.h"
+#include "tests/document/PictureCompare.h"
 #include "wave/Wave.h"
 
 namespace {
@@ -28,25 +29,6 @@ constexpr int kFrames = 60 * kRate;
 constexpr int kWidth = 800;
 constexpr int kHeight = 300;
 constexpr int kFitZoom = 1024; // the minute in 469 columns
-
-std::string FirstDifference(const QImage& a, const QImage& b)
-{
-  if (a.size() != b.size())
-    return "sizes differ";
-  int count = 0;
-  int fx = -1;
-  int fy = -1;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x)
-      if (a.pixel(x, y) != b.pixel(x, y) && count++ == 0) {
-        fx = x;
-        fy = y;
-      }
-  if (count == 0)
-    return "";
-  return std::to_string(count) + " pixels differ, the first at (" + std::to_string(fx) + ", " +
-         std::to_string(fy) + ")";
-}
 
 class EnvelopeDrawTest : public ::testing::Test {
 public:
@@ -134,22 +116,16 @@ public:
   {
     const QImage drawn = Render(ratio, setup);
     const QImage reference = Reference(ratio, setup);
-    const std::string difference = FirstDifference(drawn, reference);
+    const std::string difference = test::FirstDifference(drawn, reference);
     EXPECT_EQ(difference, "");
-    if (!difference.empty()) {
-      const QString base =
-          QStringLiteral(QUORVANE_TEST_DATA_DIR "/") +
-          QString::fromStdString(::testing::UnitTest::GetInstance()->current_test_info()->name())
-              .replace(QLatin1Char('/'), QLatin1Char('-'));
-      drawn.save(base + QStringLiteral("-drawn.png"));
-      reference.save(base + QStringLiteral("-reference.png"));
-    }
+    if (!difference.empty())
+      test::SaveMismatch(drawn, reference);
     // The envelope did show: the reference differs from the picture without it.
     CVolumeAutomation automation;
     m_Wave.m_Automation.Swap(automation);
     const QImage without = Render(ratio, setup);
     m_Wave.m_Automation.Swap(automation);
-    EXPECT_NE(FirstDifference(without, reference), "");
+    EXPECT_NE(test::FirstDifference(without, reference), "");
   }
 
   CWave m_Wave;
@@ -360,7 +336,7 @@ TEST_F(EnvelopeDrawTest, TheDraggedPointsValueIsPaintedDirectly)
   m_Editor.m_bDragAutomPoint = 0;
   // The label is gone again once the drag ends.
   ExpectSamePicture();
-  EXPECT_NE(FirstDifference(dragging, Render()), "");
+  EXPECT_NE(test::FirstDifference(dragging, Render()), "");
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 #include "document/SampleEditorLabels.h"
 #include "document/SkinObjects.h"
 #include "document/SkinSettings.h"
+#include "tests/document/PictureCompare.h"
 #include "wave/Wave.h"
 
 namespace {
@@ -33,40 +34,6 @@ constexpr int kFrames = 60 * kRate;
 constexpr int kWidth = 1000;
 constexpr int kHeight = 300;
 constexpr int kFitZoom = 4096; // the minute in 646 columns
-
-// Where two pictures first differ, or "" when they are the same.
-std::string FirstDifference(const QImage& a, const QImage& b)
-{
-  if (a.size() != b.size())
-    return "sizes differ";
-  int count = 0;
-  int fx = -1;
-  int fy = -1;
-  for (int y = 0; y < a.height(); ++y) {
-    for (int x = 0; x < a.width(); ++x) {
-      if (a.pixel(x, y) != b.pixel(x, y)) {
-        if (count++ == 0) {
-          fx = x;
-          fy = y;
-        }
-      }
-    }
-  }
-  if (count == 0)
-    return "";
-  return std::to_string(count) + " pixels differ, the first at (" + std::to_string(fx) + ", " +
-         std::to_string(fy) + ")";
-}
-
-// Pixels that are neither of the two colours (the label texts' ink, mostly).
-int OtherThan(const QImage& image, QRgb a, QRgb b)
-{
-  int n = 0;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x)
-      n += image.pixel(x, y) != a && image.pixel(x, y) != b;
-  return n;
-}
 
 class MarkerDrawTest : public ::testing::Test {
 protected:
@@ -200,23 +167,10 @@ protected:
   {
     const QImage drawn = Render(ratio, setup);
     const QImage reference = Reference(ratio, setup);
-    const std::string difference = FirstDifference(drawn, reference);
+    const std::string difference = test::FirstDifference(drawn, reference);
     EXPECT_EQ(difference, "");
-    if (!difference.empty()) {
-      // Both pictures and where they differ (white), for a look.
-      const QString base =
-          QStringLiteral(QUORVANE_TEST_DATA_DIR "/") +
-          QString::fromStdString(::testing::UnitTest::GetInstance()->current_test_info()->name())
-              .replace(QLatin1Char('/'), QLatin1Char('-'));
-      drawn.save(base + QStringLiteral("-drawn.png"));
-      reference.save(base + QStringLiteral("-reference.png"));
-      QImage marks(drawn.size(), QImage::Format_RGB32);
-      for (int y = 0; y < marks.height(); ++y)
-        for (int x = 0; x < marks.width(); ++x)
-          marks.setPixel(x, y,
-                         drawn.pixel(x, y) == reference.pixel(x, y) ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
-      marks.save(base + QStringLiteral("-difference.png"));
-    }
+    if (!difference.empty())
+      test::SaveMismatch(drawn, reference);
   }
 
   static CWave* s_pWave;
@@ -341,7 +295,7 @@ TEST_F(MarkerDrawTest, NamesThatAreNotPlainText)
   View(256, 0); // 516 columns apart: every label whole
   ExpectSamePicture();
   // And the labels did show: ink other than the marker's two colours.
-  EXPECT_GT(OtherThan(Render(), qRgb(0, 200, 0), qRgb(255, 255, 255)), 0);
+  EXPECT_GT(test::OtherThan(Render(), qRgb(0, 200, 0), qRgb(255, 255, 255)), 0);
 }
 
 TEST_F(MarkerDrawTest, ChangedNamesAndRemovedMarkersBetweenPaints)
@@ -438,7 +392,7 @@ TEST_P(VerticalLinesTest, TheSamePixelsAsOneLinePerColumn)
       }
       singleEnd = dc.GetCurrentPosition();
     }
-    EXPECT_EQ(FirstDifference(batch, single), "");
+    EXPECT_EQ(test::FirstDifference(batch, single), "");
     EXPECT_EQ(batchEnd, singleEnd);
     QImage blank(60, 40, QImage::Format_RGB32);
     blank.fill(Qt::gray);
@@ -480,8 +434,8 @@ TEST(DrawContextLaidOutTextTest, LaidOutTextGivesDrawTextsPixels)
       layout.setTextFormat(Qt::PlainText);
       dc.TextOut(4, 3, layout, dc.GetTextExtent(text));
     }
-    EXPECT_EQ(FirstDifference(drawn, laidOut), "");
-    EXPECT_GT(OtherThan(drawn, qRgb(128, 128, 128), qRgb(255, 255, 255)), 10);
+    EXPECT_EQ(test::FirstDifference(drawn, laidOut), "");
+    EXPECT_GT(test::OtherThan(drawn, qRgb(128, 128, 128), qRgb(255, 255, 255)), 10);
   }
 }
 
