@@ -27,6 +27,7 @@
 
 #include "app/MainFrame.h"
 #include "app/RecordDuringDlg.h"
+#include "app/VuMeterBar.h"
 #include "document/HistoryDlg.h"
 #include "document/QuorvaneDoc.h"
 #include "platform/PcmInput.h"
@@ -451,7 +452,12 @@ TEST_F(Record, MonitoringKeepsTheInputOpenAcrossARecording)
   float highest = 0;
   for (int i = 0; i < kBlock * 2; i += 2)
     highest = std::max(highest, std::fabs(input.expected[static_cast<size_t>(i)]));
-  EXPECT_GE(Frame().m_fInputPeaks[0].exchange(-100.0f), highest);
+  // The meter's own timer, run by the pumping above, may have taken the
+  // peak first: it then lit its clip light, the block being that loud.
+  ASSERT_GT(highest, engine::CVuMeter::kClipLevel);
+  const float peak = Frame().m_fInputPeaks[0].exchange(-100.0f);
+  EXPECT_TRUE(peak >= highest || Frame().GetVuMeterBar()->GetMeter().m_bClip[0])
+      << peak << " against " << highest;
 
   RecordAtLeast(kBlock);
   EXPECT_TRUE(Frame().m_bMonitoring) << "monitoring goes on";
