@@ -19,8 +19,10 @@ bool CLiveTap::Drain()
   CBlockRing::Block block;
   bool got = false;
   // Each waiting block is copied before it is released (the writer may
-  // reuse its slot at once); the last copy is the newest block.
-  while (m_Ring.Front(block)) {
+  // reuse its slot at once); the last copy is the newest block. Only the
+  // blocks waiting now: a writer faster than this loop never holds the UI
+  // thread in it.
+  for (int waiting = m_Ring.GetWaiting(); waiting > 0 && m_Ring.Front(block); --waiting) {
     const int frames = std::clamp(block.frames, 0, m_Ring.GetMaxFrames());
     const int channels = std::clamp(block.channels, 0, m_Ring.GetMaxChannels());
     for (int c = 0; c < channels; ++c)
@@ -41,7 +43,8 @@ int FeedAnalyzerBars(CBlockRing& ring, CAnalyzerBar* const* bars, int count)
   std::array<const float*, CAnalyzerBar::kMaxChannels> channels{};
   CBlockRing::Block block;
   int blocks = 0;
-  while (ring.Front(block)) {
+  // Only the blocks waiting now; later ones are the next tick's.
+  for (int waiting = ring.GetWaiting(); waiting > 0 && ring.Front(block); --waiting) {
     const int n = std::min(block.channels, CAnalyzerBar::kMaxChannels);
     for (int c = 0; c < n; ++c)
       channels[static_cast<size_t>(c)] = block.Channel(c);

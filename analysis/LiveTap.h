@@ -25,7 +25,8 @@ public:
   CLiveTap& operator=(const CLiveTap&) = delete;
 
   CBlockRing& GetRing() { return m_Ring; }
-  // Pops every waiting block and keeps the newest; true when one came.
+  // Pops every block waiting when called and keeps the newest; true when
+  // one came.
   bool Drain();
   // The newest block, or null before the first (or after Forget).
   const OscilloscopeBlock* Latest() const { return m_bHave ? &m_Block : nullptr; }
@@ -41,6 +42,7 @@ private:
   uint64_t m_nBlocks = 0;
 };
 
-// Every block waiting in ring through each of the count bars in order;
-// returns how many blocks there were.
+// Every block waiting in ring when called through each of the count bars
+// in order (blocks pushed meanwhile wait for the next call); returns how
+// many blocks there were.
 int FeedAnalyzerBars(CBlockRing& ring, CAnalyzerBar* const* bars, int count);

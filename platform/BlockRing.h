@@ -53,6 +53,8 @@ public:
   bool Front(Block& block) const;
   // Releases the block Front gave. Thread: UI only
   void Pop();
+  // Blocks published and not yet popped. Thread: UI only
+  int GetWaiting() const { return static_cast<int>(m_index.Available()); }
 
   // Blocks Push had to drop. Thread: any
   uint64_t GetDropped() const { return m_dropped.load(std::memory_order_relaxed); }

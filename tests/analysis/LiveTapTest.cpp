@@ -70,4 +70,50 @@ TEST(LiveTapTest, BarsAreFedEveryWaitingBlock)
   EXPECT_EQ(FeedAnalyzerBars(ring, bars, 3), 0);
 }
 
+// A bar that pushes a block into the ring it is fed from, as a render
+// thread faster than the UI would while the bars run.
+class RefillingBar : public CScopeBar {
+public:
+  RefillingBar(CBlockRing& ring, const float* const* block) : m_Ring(ring), m_pBlock(block) {}
+  void Process(const float* const* channels, int frames, int channelCount) override
+  {
+    CScopeBar::Process(channels, frames, channelCount);
+    m_Ring.Push(m_pBlock, frames, 2);
+  }
+
+private:
+  CBlockRing& m_Ring;
+  const float* const* m_pBlock;
+};
+
+// A call takes only the blocks waiting when it starts, so a writer that
+// keeps up with the reader cannot hold the UI thread in it; what came
+// meanwhile is there for the next call, and a tap's newest block is the
+// newest of those it took.
+TEST(LiveTapTest, BlocksPushedDuringACallWaitForTheNext)
+{
+  CBlockRing ring(4, 2, 64);
+  std::vector<float> left(64, 0.5f), right(64, -0.5f);
+  const float* block[] = {left.data(), right.data()};
+  for (int i = 0; i < 3; ++i)
+    ASSERT_TRUE(ring.Push(block, 64, 2));
+  EXPECT_EQ(ring.GetWaiting(), 3);
+  RefillingBar bar(ring, block);
+  CAnalyzerBar* bars[] = {&bar};
+  EXPECT_EQ(FeedAnalyzerBars(ring, bars, 1), 3);
+  EXPECT_EQ(ring.GetWaiting(), 3) << "the three pushed meanwhile";
+  EXPECT_EQ(FeedAnalyzerBars(ring, bars, 1), 3);
+
+  CBlockRing output(4, 2, 64);
+  CLiveTap tap(output);
+  ASSERT_TRUE(output.Push(block, 64, 2));
+  ASSERT_TRUE(output.Push(block, 32, 2));
+  ASSERT_TRUE(tap.Drain());
+  ASSERT_TRUE(output.Push(block, 16, 1));
+  EXPECT_EQ(tap.Latest()->frames, 32);
+  EXPECT_EQ(tap.GetBlockCount(), 2u);
+  ASSERT_TRUE(tap.Drain());
+  EXPECT_EQ(tap.Latest()->frames, 16);
+}
+
 } // namespace
